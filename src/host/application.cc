@@ -1,0 +1,126 @@
+#include "src/host/application.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/host/app_config.h"
+#include "src/host/automation.h"
+#include "src/host/bridge.h"
+#include "src/host/external_links.h"
+#include "src/host/file_drop.h"
+#include "src/host/gobject_ptr.h"
+#include "src/host/main_thread.h"
+#include "src/host/page_scheme.h"
+#include "src/host/tile_scheme.h"
+#include "src/lib/engine_state.h"
+#include "src/lib/launch_path.h"
+#include "src/pdfium/engine.h"
+
+namespace pellam {
+namespace {
+
+constexpr std::string_view kAutomationFlag = "--automation";
+
+// The web context keeps the page's storage under the per-application data folders, so that it
+// survives restarts.
+RefPtr<WebKitWebContext> MakeWebContext() {
+  std::unique_ptr<char, GFreeDeleter> data_dir(
+      g_build_filename(g_get_user_data_dir(), config::kAppId, nullptr));
+  std::unique_ptr<char, GFreeDeleter> cache_dir(
+      g_build_filename(g_get_user_cache_dir(), config::kAppId, nullptr));
+  auto data_manager = RefPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
+      "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
+  return RefPtr<WebKitWebContext>::Adopt(
+      webkit_web_context_new_with_website_data_manager(data_manager.get()));
+}
+
+// The view is floating until the window takes it.
+WebKitWebView* MakeWebView(WebKitWebContext* context,
+                           WebKitUserContentManager* content,
+                           bool automation) {
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                      "user-content-manager", content,
+                                      "is-controlled-by-automation", automation, nullptr));
+}
+
+void SetWindowIcon(GtkWindow* window) {
+  auto icon = RefPtr<GdkPixbuf>::Adopt(gdk_pixbuf_new_from_resource(config::kIconResource, nullptr));
+  if (icon)
+    gtk_window_set_icon(window, icon.get());
+}
+
+GtkWindow* MakeMainWindow(WebKitWebView* view) {
+  GtkWindow* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  gtk_window_set_title(window, config::kWindowTitle);
+  gtk_window_set_default_size(window, config::kWindowWidth, config::kWindowHeight);
+  GdkGeometry limits{};
+  limits.min_width = config::kWindowMinWidth;
+  limits.min_height = config::kWindowMinHeight;
+  gtk_window_set_geometry_hints(window, nullptr, &limits, GDK_HINT_MIN_SIZE);
+  SetWindowIcon(window);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // The page (or an automation session) closing its view closes the window.
+  g_signal_connect_swapped(view, "close", G_CALLBACK(gtk_widget_destroy), window);
+  return window;
+}
+
+// What the set-up step creates; lives until the process ends.
+struct Backend {
+  EngineState engine;
+  LaunchPath launch_path;
+  BridgeTargets targets;
+};
+
+}  // namespace
+
+int RunApplication(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  bool automation = std::ranges::find(args, kAutomationFlag) != args.end();
+
+  gtk_init(&argc, &argv);
+  g_set_application_name(config::kProductName);
+  MarkMainThread();
+
+  RefPtr<WebKitWebContext> context = MakeWebContext();
+  RegisterPageScheme(context.get());
+  auto content = RefPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());
+  WebKitWebView* view = MakeWebView(context.get(), content.get(), automation);
+  GtkWindow* window = MakeMainWindow(view);  // owns `view`; destroyed only by closing it
+  KeepViewOnPage(view);
+  TakeFileDrops(view);
+  if (automation)
+    AllowAutomation(context.get(), view);
+  gtk_widget_show_all(GTK_WIDGET(window));
+
+  // Set-up: the engine and the launch path exist before the page can make its first call.
+  Result<EngineSender> sender = StartEngine(LibraryCandidates(ProcessLibrarySearchInputs()));
+  if (!sender) {
+    std::fprintf(stderr, "%s\n", sender.error().c_str());
+    return EXIT_FAILURE;
+  }
+  // Lives until the process ends: this function does not return while serving.
+  Backend backend{EngineState(std::move(*sender)), LaunchPath(FindLaunchPath(args)), {}};
+  backend.targets = {window, &backend.engine, &backend.launch_path};
+
+  RegisterTileScheme(context.get(), backend.engine);
+  ServeBridge(content.get(), backend.targets);
+  webkit_web_view_load_uri(view, config::kPageUri);
+
+  gtk_main();
+  // The window is closed: end at once. The engine worker is not stopped and open documents are
+  // not closed; the system reclaims everything.
+  std::fflush(nullptr);
+  std::_Exit(EXIT_SUCCESS);
+}
+
+}  // namespace pellam

@@ -1,0 +1,145 @@
+#include "src/host/bridge.h"
+
+#include <jsc/jsc.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "src/host/external_links.h"
+#include "src/host/file_dialog.h"
+#include "src/host/gobject_ptr.h"
+#include "src/host/main_thread.h"
+#include "src/lib/commands.h"
+
+namespace pellam {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr char kHandlerName[] = "pellam";
+
+// One call of the page, waiting for its answer. Copies may end on the engine worker; the WebKit
+// objects inside are released on the main thread.
+class PendingCall {
+ public:
+  PendingCall(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(ShareWithMainThread(reply)), context_(ShareWithMainThread(context)) {}
+
+  // Answers with JSON text or an error text; callable from any thread.
+  void Answer(Result<std::string> result) const {
+    RunOnMainThread([call = *this, result = std::move(result)] { call.AnswerHere(result); });
+  }
+
+ private:
+  void AnswerHere(const Result<std::string>& result) const {
+    if (!result) {
+      webkit_script_message_reply_return_error_message(reply_.get(), result.error().c_str());
+      return;
+    }
+    auto value = RefPtr<JSCValue>::Adopt(jsc_value_new_from_json(context_.get(), result->c_str()));
+    if (!value) {
+      webkit_script_message_reply_return_error_message(reply_.get(), "the host's answer is not JSON");
+      return;
+    }
+    webkit_script_message_reply_return_value(reply_.get(), value.get());
+  }
+
+  std::shared_ptr<WebKitScriptMessageReply> reply_;
+  std::shared_ptr<JSCContext> context_;
+};
+
+std::string JsonOfPaths(const std::vector<std::string>& paths) {
+  Json list = Json::array();
+  for (const std::string& path : paths) {
+    // A path that is not UTF-8 cannot reach the page as text, so the page could not open it.
+    if (g_utf8_validate(path.data(), static_cast<gssize>(path.size()), nullptr))
+      list.push_back(path);
+  }
+  return list.dump();
+}
+
+void SetWindowTitle(GtkWindow* window, const Json& args, const PendingCall& call) {
+  auto title = args.find("title");
+  if (title == args.end() || !title->is_string()) {
+    call.Answer(Fail("set_window_title needs a string argument title"));
+    return;
+  }
+  gtk_window_set_title(window, title->get_ref<const std::string&>().c_str());
+  call.Answer("null");
+}
+
+void OpenExternal(const Json& args, const PendingCall& call) {
+  auto url = args.find("url");
+  if (url == args.end() || !url->is_string()) {
+    call.Answer(Fail("open_external needs a string argument url"));
+    return;
+  }
+  Result<void> opened = OpenExternalUrl(url->get_ref<const std::string&>());
+  call.Answer(opened ? Result<std::string>("null") : Fail(opened.error()));
+}
+
+void Dispatch(const BridgeTargets& targets,
+              const std::string& command,
+              const Json& args,
+              const PendingCall& call) {
+  if (IsBackendCommand(command)) {
+    RunCommand(*targets.engine, *targets.launch_path, command, args,
+               [call](CommandResult result) { call.Answer(std::move(result)); });
+  } else if (command == "open_file_dialog") {
+    ShowOpenFileDialog(targets.window, [call](std::vector<std::string> paths) {
+      call.Answer(JsonOfPaths(paths));
+    });
+  } else if (command == "set_window_title") {
+    SetWindowTitle(targets.window, args, call);
+  } else if (command == "open_external") {
+    OpenExternal(args, call);
+  } else {
+    call.Answer(Fail("command " + command + " is not allowed"));
+  }
+}
+
+// The message as JSON, or discarded when it is not serialisable or not valid JSON.
+Json ParseMessage(JSCValue* message) {
+  std::unique_ptr<char, GFreeDeleter> text(jsc_value_to_json(message, 0));
+  if (!text)
+    return Json(Json::value_t::discarded);
+  return Json::parse(text.get(), nullptr, /*allow_exceptions=*/false);
+}
+
+gboolean OnMessage(WebKitUserContentManager*,
+                   JSCValue* message,
+                   WebKitScriptMessageReply* reply,
+                   gpointer data) {
+  const auto& targets = *static_cast<const BridgeTargets*>(data);
+  PendingCall call(reply, jsc_value_get_context(message));
+  Json parsed = ParseMessage(message);
+  auto command = parsed.is_object() ? parsed.find("command") : parsed.end();
+  if (!parsed.is_object() || command == parsed.end() || !command->is_string()) {
+    call.Answer(Fail("malformed message: expected {command: string, args: object}"));
+    return TRUE;
+  }
+  const std::string& name = command->get_ref<const std::string&>();
+  auto args = parsed.find("args");
+  if (args != parsed.end() && !args->is_object()) {
+    call.Answer(Fail("malformed message: the args of " + name + " must be an object"));
+    return TRUE;
+  }
+  Dispatch(targets, name, args == parsed.end() ? Json::object() : *args, call);
+  return TRUE;
+}
+
+}  // namespace
+
+void ServeBridge(WebKitUserContentManager* manager, const BridgeTargets& targets) {
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName,
+                                                                          nullptr);
+  std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
+  g_signal_connect(manager, signal.c_str(), G_CALLBACK(OnMessage),
+                   const_cast<BridgeTargets*>(&targets));
+}
+
+}  // namespace pellam

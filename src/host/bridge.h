@@ -1,0 +1,27 @@
+#ifndef PELLAM_HOST_BRIDGE_H_
+#define PELLAM_HOST_BRIDGE_H_
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "src/lib/engine_state.h"
+#include "src/lib/launch_path.h"
+
+namespace pellam {
+
+// What the page's calls reach. Every member must outlive the web view.
+struct BridgeTargets {
+  GtkWindow* window = nullptr;
+  const EngineState* engine = nullptr;
+  LaunchPath* launch_path = nullptr;
+};
+
+// Serves the page's calls on the script-message handler "pellam" of `manager`: messages
+// {command, args} for the six back-end commands, open_file_dialog, set_window_title and
+// open_external. Every call is answered exactly once, on the main thread, with a JSON value or an
+// error message; anything else is refused with "command {name} is not allowed". Main thread only.
+void ServeBridge(WebKitUserContentManager* manager, const BridgeTargets& targets);
+
+}  // namespace pellam
+
+#endif  // PELLAM_HOST_BRIDGE_H_

@@ -1,0 +1,189 @@
+#include "src/lib/commands.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <utility>
+
+#include "src/lib/json_records.h"
+#include "src/pdfium/channel.h"
+
+namespace pellam {
+namespace {
+
+using nlohmann::json;
+
+constexpr uint64_t kMaxDocumentId = std::numeric_limits<DocumentId>::max();
+constexpr uint64_t kMaxIndex = std::numeric_limits<uint64_t>::max();
+
+// Reads one command's JSON arguments; every failure names the command and the argument.
+class Arguments {
+ public:
+  Arguments(std::string_view command, const json& args) : command_(command), args_(args) {}
+
+  Result<std::string> String(std::string_view key) const {
+    auto value = Find(key);
+    if (!value)
+      return Fail(value.error());
+    if (!(*value)->is_string())
+      return Fail(Describe(key) + " must be a string");
+    return (*value)->get<std::string>();
+  }
+
+  // A non-negative JSON integer no greater than `max`; fractions and negative numbers fail.
+  Result<uint64_t> Integer(std::string_view key, uint64_t max) const {
+    auto value = Find(key);
+    if (!value)
+      return Fail(value.error());
+    const json& number = **value;
+    std::optional<uint64_t> result;
+    if (number.is_number_unsigned())
+      result = number.get<uint64_t>();
+    else if (number.is_number_integer() && number.get<int64_t>() >= 0)
+      result = static_cast<uint64_t>(number.get<int64_t>());
+    if (!result || *result > max)
+      return Fail(Describe(key) + " must be an integer from 0 to " + std::to_string(max));
+    return *result;
+  }
+
+  Result<DocumentId> Id() const {
+    auto id = Integer("id", kMaxDocumentId);
+    if (!id)
+      return Fail(id.error());
+    return static_cast<DocumentId>(*id);
+  }
+
+ private:
+  Result<const json*> Find(std::string_view key) const {
+    if (args_.is_object()) {
+      if (auto found = args_.find(key); found != args_.end())
+        return &*found;
+    }
+    return Fail("missing " + Describe(key));
+  }
+
+  std::string Describe(std::string_view key) const {
+    return "argument " + std::string(key) + " of " + std::string(command_);
+  }
+
+  std::string_view command_;
+  const json& args_;
+};
+
+// A reply callback that hands the worker's result to `done` as JSON text, or its error text
+// unchanged.
+template <typename T>
+auto AnswerWithJson(CommandDone done) {
+  return [done = std::move(done)](Result<T> result) {
+    if (!result)
+      done(Fail(std::move(result.error())));
+    else if constexpr (std::is_same_v<T, std::string>)
+      done(StringToJson(*result));
+    else
+      done(ToJson(*result));
+  };
+}
+
+void OpenDocument(const EngineState& state, const Arguments& args, CommandDone done) {
+  auto path = args.String("path");
+  if (!path)
+    return done(Fail(path.error()));
+  // The id is used up even when the open fails, so ids are never reused within a run.
+  DocumentId id = state.next_document_id->fetch_add(1);
+  SendRequest(state.sender, OpenRequest{.path = std::move(*path), .id = id},
+              AnswerWithJson<DocumentInfo>(std::move(done)));
+}
+
+void CloseDocument(const EngineState& state, const Arguments& args, CommandDone done) {
+  auto id = args.Id();
+  if (!id)
+    return done(Fail(id.error()));
+  PostClose(state.sender, *id);
+  state.large_cache->Purge(*id);
+  state.small_cache->Purge(*id);
+  done("null");
+}
+
+void DocumentOutline(const EngineState& state, const Arguments& args, CommandDone done) {
+  auto id = args.Id();
+  if (!id)
+    return done(Fail(id.error()));
+  SendRequest(state.sender, OutlineRequest{.id = *id},
+              AnswerWithJson<std::vector<OutlineNode>>(std::move(done)));
+}
+
+void PageText(const EngineState& state, const Arguments& args, CommandDone done) {
+  auto id = args.Id();
+  if (!id)
+    return done(Fail(id.error()));
+  auto page = args.Integer("page", kMaxIndex);
+  if (!page)
+    return done(Fail(page.error()));
+  SendRequest(state.sender, PageTextRequest{.id = *id, .page = *page},
+              AnswerWithJson<std::string>(std::move(done)));
+}
+
+void SearchPages(const EngineState& state, const Arguments& args, CommandDone done) {
+  auto id = args.Id();
+  if (!id)
+    return done(Fail(id.error()));
+  auto query = args.String("query");
+  if (!query)
+    return done(Fail(query.error()));
+  auto first = args.Integer("first", kMaxIndex);
+  if (!first)
+    return done(Fail(first.error()));
+  auto count = args.Integer("count", kMaxIndex);
+  if (!count)
+    return done(Fail(count.error()));
+  // First and count go to the worker as given; it limits the range to the document's pages.
+  SendRequest(
+      state.sender,
+      SearchRequest{.id = *id, .query = std::move(*query), .first = *first, .count = *count},
+      AnswerWithJson<std::vector<SearchHit>>(std::move(done)));
+}
+
+void TakeLaunchPath(LaunchPath& launch_path, CommandDone done) {
+  std::optional<std::string> path = launch_path.Take();
+  done(path ? StringToJson(*path) : "null");
+}
+
+constexpr std::array<std::string_view, 6> kCommandNames = {
+    "open_document", "close_document", "document_outline",
+    "page_text",     "search_pages",   "take_launch_path",
+};
+
+}  // namespace
+
+bool IsBackendCommand(std::string_view name) {
+  for (std::string_view command : kCommandNames) {
+    if (command == name)
+      return true;
+  }
+  return false;
+}
+
+void RunCommand(const EngineState& state,
+                LaunchPath& launch_path,
+                std::string_view name,
+                const nlohmann::json& args,
+                CommandDone done) {
+  Arguments arguments(name, args);
+  if (name == "open_document")
+    OpenDocument(state, arguments, std::move(done));
+  else if (name == "close_document")
+    CloseDocument(state, arguments, std::move(done));
+  else if (name == "document_outline")
+    DocumentOutline(state, arguments, std::move(done));
+  else if (name == "page_text")
+    PageText(state, arguments, std::move(done));
+  else if (name == "search_pages")
+    SearchPages(state, arguments, std::move(done));
+  else if (name == "take_launch_path")
+    TakeLaunchPath(launch_path, std::move(done));
+  else
+    done(Fail("unknown command " + std::string(name)));
+}
+
+}  // namespace pellam

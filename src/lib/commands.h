@@ -1,0 +1,34 @@
+#ifndef PELLAM_LIB_COMMANDS_H_
+#define PELLAM_LIB_COMMANDS_H_
+
+#include <functional>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "src/lib/engine_state.h"
+#include "src/lib/launch_path.h"
+#include "src/pdfium/result.h"
+
+namespace pellam {
+
+using CommandResult = Result<std::string>;  // the result as JSON text, or the error text
+using CommandDone = std::function<void(CommandResult)>;
+
+// True for the six back-end commands: open_document, close_document, document_outline,
+// page_text, search_pages, take_launch_path.
+bool IsBackendCommand(std::string_view name);
+
+// Runs command `name` with its JSON object of arguments. Argument errors are answered before the
+// body runs. The engine request is queued before this returns (so calls keep their order), but
+// `done` is called once, later and possibly on another thread (the engine worker), with the JSON
+// text of the result or the error text; the caller hands it back to its own thread. Never blocks.
+void RunCommand(const EngineState& state,
+                LaunchPath& launch_path,
+                std::string_view name,
+                const nlohmann::json& args,
+                CommandDone done);
+
+}  // namespace pellam
+
+#endif  // PELLAM_LIB_COMMANDS_H_

@@ -1,0 +1,13 @@
+#include "src/lib/engine_state.h"
+
+#include <utility>
+
+namespace pellam {
+
+EngineState::EngineState(EngineSender sender)
+    : sender(std::move(sender)),
+      large_cache(std::make_shared<ImageCache>(kLargeCacheCapacity)),
+      small_cache(std::make_shared<ImageCache>(kSmallCacheCapacity)),
+      next_document_id(std::make_shared<std::atomic<uint32_t>>(1)) {}
+
+}  // namespace pellam

@@ -1,0 +1,28 @@
+#ifndef PELLAM_LIB_ENGINE_STATE_H_
+#define PELLAM_LIB_ENGINE_STATE_H_
+
+#include <atomic>
+#include <memory>
+
+#include "src/lib/image_cache.h"
+#include "src/pdfium/channel.h"
+
+namespace pellam {
+
+inline constexpr size_t kLargeCacheCapacity = 256;
+inline constexpr size_t kSmallCacheCapacity = 1024;
+
+// The back end's shared engine state. Copies share the caches and the id counter and hold a
+// further sending end of the same worker queue.
+struct EngineState {
+  explicit EngineState(EngineSender sender);
+
+  EngineSender sender;
+  std::shared_ptr<ImageCache> large_cache;                  // widths of 513 and more
+  std::shared_ptr<ImageCache> small_cache;                  // widths up to 512
+  std::shared_ptr<std::atomic<uint32_t>> next_document_id;  // starts at 1
+};
+
+}  // namespace pellam
+
+#endif  // PELLAM_LIB_ENGINE_STATE_H_

@@ -1,0 +1,46 @@
+#ifndef PELLAM_LIB_IMAGE_CACHE_H_
+#define PELLAM_LIB_IMAGE_CACHE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "src/pdfium/records.h"
+
+namespace pellam {
+
+using SharedPng = std::shared_ptr<const std::vector<uint8_t>>;
+
+struct TileKey {
+  uint64_t page = 0;
+  DocumentId id = 0;
+  uint32_t width = 0;  // the clamped width actually rendered
+  friend bool operator==(const TileKey&, const TileKey&) = default;
+};
+
+// Mutex-guarded least-recently-used map from TileKey to encoded PNG bytes, with a fixed entry
+// capacity. Thread-safe; the lock is held only for one operation.
+class ImageCache {
+ public:
+  explicit ImageCache(size_t capacity);
+  ~ImageCache();
+  ImageCache(const ImageCache&) = delete;
+  ImageCache& operator=(const ImageCache&) = delete;
+
+  // Marks a found entry most recently used.
+  SharedPng Lookup(const TileKey& key);
+  // Replaces an existing entry's value, or evicts the least recently used entry when full.
+  void Insert(const TileKey& key, SharedPng png);
+  // Removes every entry of document `id`.
+  void Purge(DocumentId id);
+  size_t size() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace pellam
+
+#endif  // PELLAM_LIB_IMAGE_CACHE_H_

@@ -1,0 +1,24 @@
+#ifndef PELLAM_LIB_JSON_RECORDS_H_
+#define PELLAM_LIB_JSON_RECORDS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/pdfium/records.h"
+
+namespace pellam {
+
+// Compact JSON text of the records, keys in their documented order. Each float is written as the
+// shortest decimal that reads back as the same 32-bit float, integral values with ".0" (612.0),
+// and null when not finite.
+std::string ToJson(const DocumentInfo& info);
+std::string ToJson(const std::vector<OutlineNode>& outline);
+std::string ToJson(const std::vector<SearchHit>& hits);
+std::string FloatToJson(float value);
+// A JSON string literal; bytes that are not valid UTF-8 become U+FFFD.
+std::string StringToJson(std::string_view text);
+
+}  // namespace pellam
+
+#endif  // PELLAM_LIB_JSON_RECORDS_H_

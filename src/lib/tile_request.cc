@@ -1,0 +1,148 @@
+#include "src/lib/tile_request.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <memory>
+
+#include "src/pdfium/channel.h"
+
+namespace pellam {
+namespace {
+
+constexpr uint32_t kMinTileWidth = 16;
+constexpr uint32_t kMaxTileWidth = 6000;
+constexpr uint32_t kDefaultTileWidth = 1000;
+// Requests up to this width (thumbnails) use the small cache, so page views never evict them.
+constexpr uint32_t kMaxSmallCacheWidth = 512;
+
+constexpr char kMalformedText[] = "malformed tile request";
+
+// An optional single "+", then one or more ASCII digits and nothing else, within T's range.
+template <typename T>
+std::optional<T> ParseDecimal(std::string_view text) {
+  if (text.starts_with('+'))
+    text.remove_prefix(1);
+  if (text.empty() ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return std::nullopt;
+  }
+  T value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size())
+    return std::nullopt;
+  return value;
+}
+
+// Splits off the text after the last `separator`; nullopt when there is none.
+std::optional<std::string_view> PopLast(std::string_view& text, char separator) {
+  size_t at = text.rfind(separator);
+  if (at == std::string_view::npos)
+    return std::nullopt;
+  std::string_view last = text.substr(at + 1);
+  text = text.substr(0, at);
+  return last;
+}
+
+// Calls `visit` with each "&"-separated pair of the query, in order, until it returns true.
+template <typename Visit>
+void ForEachPair(std::string_view query, Visit visit) {
+  while (true) {
+    size_t at = query.find('&');
+    if (visit(query.substr(0, at)) || at == std::string_view::npos)
+      return;
+    query.remove_prefix(at + 1);
+  }
+}
+
+SharedPng Share(PngBytes bytes) {
+  return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
+}
+
+TileResponse ImageResponse(SharedPng png) {
+  TileResponse response;
+  response.status = 200;
+  response.headers = {{"Content-Type", "image/png"},
+                      {"Cache-Control", "public, max-age=31536000, immutable"},
+                      {"Access-Control-Allow-Origin", "*"}};
+  response.png = std::move(png);
+  return response;
+}
+
+TileResponse TextResponse(int status, std::string text) {
+  TileResponse response;
+  response.status = status;
+  response.text = std::move(text);
+  return response;
+}
+
+}  // namespace
+
+std::optional<TileRequest> ParseTileUri(std::string_view uri) {
+  size_t question = uri.find('?');
+  std::string_view path = uri.substr(0, question);
+  std::optional<std::string_view> query;
+  if (question != std::string_view::npos)
+    query = uri.substr(question + 1);
+
+  // Only the last two segments count, so any scheme, authority or extra path reaches the same page.
+  std::optional<std::string_view> page_text = PopLast(path, '/');
+  if (!page_text)
+    return std::nullopt;
+  size_t id_start = path.rfind('/');
+  std::string_view id_text = id_start == std::string_view::npos ? path : path.substr(id_start + 1);
+  std::optional<uint64_t> page = ParseDecimal<uint64_t>(*page_text);
+  std::optional<DocumentId> id = ParseDecimal<DocumentId>(id_text);
+  if (!page || !id)
+    return std::nullopt;
+
+  TileRequest request{.id = *id, .page = *page, .width = kDefaultTileWidth};
+  if (!query)
+    return request;
+  ForEachPair(*query, [&](std::string_view pair) {
+    if (!pair.starts_with("w="))
+      return false;
+    // A bad width is not an error; only the first "w=" pair is considered.
+    request.width = ParseDecimal<uint32_t>(pair.substr(2)).value_or(kDefaultTileWidth);
+    return true;
+  });
+  ForEachPair(*query, [&](std::string_view pair) {
+    if (pair == "cache=0")
+      request.uncached = true;
+    return request.uncached;
+  });
+  return request;
+}
+
+void HandleTileRequest(const EngineState& state, std::string_view uri, TileDone done) {
+  std::optional<TileRequest> tile = ParseTileUri(uri);
+  if (!tile)
+    return done(TextResponse(400, kMalformedText));
+
+  uint32_t width = std::clamp(tile->width, kMinTileWidth, kMaxTileWidth);
+  RenderRequest render{.id = tile->id, .page = tile->page, .width = width};
+  if (tile->uncached) {
+    SendRequest(state.sender, std::move(render), [done = std::move(done)](Result<PngBytes> png) {
+      done(png ? ImageResponse(Share(std::move(*png))) : TextResponse(404, png.error()));
+    });
+    return;
+  }
+
+  // The cache is chosen by the width as asked, the key holds the width actually rendered.
+  std::shared_ptr<ImageCache> cache =
+      tile->width <= kMaxSmallCacheWidth ? state.small_cache : state.large_cache;
+  TileKey key{.page = tile->page, .id = tile->id, .width = width};
+  if (SharedPng png = cache->Lookup(key))
+    return done(ImageResponse(std::move(png)));
+
+  SendRequest(state.sender, std::move(render),
+              [done = std::move(done), cache = std::move(cache), key](Result<PngBytes> bytes) {
+                if (!bytes)
+                  return done(TextResponse(404, std::move(bytes.error())));
+                SharedPng png = Share(std::move(*bytes));
+                cache->Insert(key, png);
+                done(ImageResponse(std::move(png)));
+              });
+}
+
+}  // namespace pellam

@@ -1,0 +1,108 @@
+#include "src/pdfium/document.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "src/pdfium/utf16.h"
+
+namespace pellam {
+
+SourceFile::SourceFile(int fd) : fd_(fd) {
+  off_t end = lseek(fd_, 0, SEEK_END);
+  // The length is 64 bits wide here, so files over 4 GiB are described truly.
+  access_.file_length = end < 0 ? 0 : static_cast<unsigned long>(end);
+  access_.get_block = &SourceFile::ReadBlock;
+  access_.param = this;
+}
+
+SourceFile::~SourceFile() {
+  close(fd_);
+}
+
+std::expected<std::unique_ptr<SourceFile>, EngineError> SourceFile::Open(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return std::unexpected(IoError{errno});
+  return std::unique_ptr<SourceFile>(new SourceFile(fd));
+}
+
+int SourceFile::ReadBlock(void* param, unsigned long position, unsigned char* buffer,
+                          unsigned long size) {
+  auto* file = static_cast<SourceFile*>(param);
+  if (position > static_cast<unsigned long>(LLONG_MAX))
+    return 0;
+  ssize_t got = pread(file->fd_, buffer, size, static_cast<off_t>(position));
+  if (got <= 0)
+    return 0;
+  return got > INT_MAX ? INT_MAX : static_cast<int>(got);
+}
+
+std::expected<std::unique_ptr<OpenDocument>, EngineError> OpenDocument::Open(
+    const std::string& path) {
+  auto file = SourceFile::Open(path);
+  if (!file)
+    return std::unexpected(file.error());
+  const PdfiumApi& pdfium = Pdfium();
+  std::unique_ptr<OpenDocument> doc(new OpenDocument());
+  doc->file_ = std::move(*file);
+  doc->document_.reset(pdfium.FPDF_LoadCustomDocument(doc->file_->access(), /*password=*/nullptr));
+  if (!doc->document_) {
+    return std::unexpected(
+        PdfiumLibraryInternalError{PdfiumFailureFromCode(pdfium.FPDF_GetLastError())});
+  }
+  auto info = std::make_unique<FpdfFormFillInfo>();
+  *info = FpdfFormFillInfo{};
+  info->version = 2;
+  ScopedForm form(pdfium.FPDFDOC_InitFormFillEnvironment(doc->document(), info.get()));
+  // Documents without a form keep no environment.
+  if (form && pdfium.FPDF_GetFormType(doc->document()) != 0) {
+    doc->form_info_ = std::move(info);
+    doc->form_ = std::move(form);
+  }
+  return doc;
+}
+
+std::expected<ScopedPage, EngineError> OpenDocument::LoadPage(uint64_t index) const {
+  int count = Pdfium().FPDF_GetPageCount(document());
+  if (count <= 0 || index >= static_cast<uint64_t>(count))
+    return std::unexpected(PageIndexOutOfBounds{});
+  ScopedPage page(Pdfium().FPDF_LoadPage(document(), static_cast<int>(index)));
+  if (!page)
+    return std::unexpected(PdfiumLibraryInternalError{PdfiumFailure::kUnknown});
+  return page;
+}
+
+std::vector<PageSize> OpenDocument::MeasurePages() const {
+  // Sizes by index give what loading each page would, without parsing its content.
+  const PdfiumApi& pdfium = Pdfium();
+  int count = pdfium.FPDF_GetPageCount(document());
+  std::vector<PageSize> pages;
+  pages.reserve(count > 0 ? count : 0);
+  for (int i = 0; i < count; ++i) {
+    FpdfSizeF size{};
+    if (!pdfium.FPDF_GetPageSizeByIndexF(document(), i, &size))
+      break;
+    pages.push_back({size.width, size.height});
+  }
+  return pages;
+}
+
+std::optional<std::string> OpenDocument::Title() const {
+  const PdfiumApi& pdfium = Pdfium();
+  unsigned long length = pdfium.FPDF_GetMetaText(document(), "Title", nullptr, 0);
+  if (length == 0)
+    return std::nullopt;
+  std::vector<uint8_t> buffer(length);
+  length = pdfium.FPDF_GetMetaText(document(), "Title", buffer.data(), length);
+  if (length > buffer.size())
+    return std::nullopt;
+  auto title = DecodeUtf16LeBytes(buffer.data(), length);
+  if (!title || title->empty() || IsAllWhiteSpace(*title))
+    return std::nullopt;
+  return title;
+}
+
+}  // namespace pellam

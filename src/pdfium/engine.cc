@@ -1,0 +1,80 @@
+#include "src/pdfium/engine.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "src/pdfium/engine_service.h"
+#include "src/pdfium/library.h"
+#include "src/pdfium/utf16.h"
+#include "src/pdfium/worker.h"
+
+namespace pellam {
+namespace {
+
+// The running program's path, when the system can tell it.
+std::optional<std::filesystem::path> ExecutablePath() {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error)
+    return std::nullopt;
+  return path;
+}
+
+}  // namespace
+
+LibrarySearchInputs ProcessLibrarySearchInputs() {
+  LibrarySearchInputs inputs;
+  if (const char* dir = std::getenv("PDFIUM_LIB_DIR"); dir && IsValidUtf8(dir))
+    inputs.env_dir = dir;
+  inputs.executable = ExecutablePath();
+  if (inputs.executable && inputs.executable->has_parent_path()) {
+    std::filesystem::path share = inputs.executable->parent_path() / ".." / "share" / "pellam-pdf";
+    std::error_code error;
+    if (std::filesystem::is_directory(share, error))
+      inputs.resource_dir = share;
+  }
+  inputs.build_folder = std::filesystem::path(PELLAM_BUILD_FOLDER);
+  return inputs;
+}
+
+std::vector<std::filesystem::path> LibraryCandidates(const LibrarySearchInputs& inputs) {
+  std::vector<std::filesystem::path> candidates;
+  if (inputs.env_dir)
+    candidates.emplace_back(*inputs.env_dir);
+  if (inputs.resource_dir) {
+    candidates.push_back(*inputs.resource_dir / "pdfium");
+    candidates.push_back(*inputs.resource_dir);
+  }
+  if (inputs.executable && inputs.executable->has_parent_path()) {
+    std::filesystem::path dir = inputs.executable->parent_path();
+    candidates.push_back(dir / "pdfium");
+    candidates.push_back(dir);
+  }
+  if (inputs.build_folder)
+    candidates.push_back(*inputs.build_folder / "pdfium");
+  return candidates;
+}
+
+Result<EngineSender> StartEngine(const std::vector<std::filesystem::path>& candidates) {
+  std::string last_failure = "no candidate directories were searched";
+  for (const std::filesystem::path& dir : candidates) {
+    auto library = PdfiumLibrary::Load(dir / kPdfiumLibraryFileName);
+    if (!library) {
+      last_failure = std::move(library.error());
+      continue;
+    }
+    std::shared_ptr<PdfiumLibrary> bound = std::move(*library);
+    auto sender = StartWorker([bound]() -> std::unique_ptr<RequestHandler> {
+      bound->api().FPDF_InitLibrary();
+      bound->InstallForProcess();
+      return std::make_unique<EngineService>();
+    });
+    if (sender)
+      return sender;
+    last_failure = "failed to spawn PDFium worker: " + sender.error();
+  }
+  return Fail("could not initialise PDFium: " + last_failure);
+}
+
+}  // namespace pellam

@@ -1,0 +1,79 @@
+#include "src/pdfium/engine_service.h"
+
+#include <memory>
+
+#include "src/pdfium/page_requests.h"
+
+namespace pellam {
+
+EngineService::EngineService() = default;
+
+EngineService::~EngineService() = default;
+
+void EngineService::Serve(EngineRequest& request) {
+  std::visit([this](auto& r) { Handle(r); }, request);
+}
+
+template <typename Req>
+const OpenDocument* EngineService::Lookup(Req& request) {
+  auto it = registry_.find(request.id);
+  if (it == registry_.end()) {
+    request.reply.Send(Fail("document " + std::to_string(request.id) + " is not open"));
+    return nullptr;
+  }
+  return it->second.get();
+}
+
+void EngineService::Handle(OpenRequest& request) {
+  auto doc = OpenDocument::Open(request.path);
+  if (!doc) {
+    request.reply.Send(
+        Fail("could not open " + request.path + ": " + EngineErrorText(doc.error())));
+    return;
+  }
+  DocumentInfo info{.id = request.id,
+                    .path = request.path,
+                    .title = (*doc)->Title(),
+                    .pages = (*doc)->MeasurePages()};
+  // Registered before answering, so it stays open even if nobody takes the answer.
+  registry_[request.id] = std::move(*doc);
+  request.reply.Send(std::move(info));
+}
+
+void EngineService::Handle(CloseRequest& request) {
+  registry_.erase(request.id);
+}
+
+void EngineService::Handle(OutlineRequest& request) {
+  if (const OpenDocument* doc = Lookup(request))
+    request.reply.Send(ReadOutline(*doc));
+}
+
+void EngineService::Handle(PageTextRequest& request) {
+  if (const OpenDocument* doc = Lookup(request))
+    request.reply.Send(ReadPageText(*doc, request.page));
+}
+
+void EngineService::Handle(SearchRequest& request) {
+  if (const OpenDocument* doc = Lookup(request))
+    request.reply.Send(SearchPages(*doc, request.query, request.first, request.count));
+}
+
+void EngineService::Handle(RenderRequest& request) {
+  const OpenDocument* doc = Lookup(request);
+  if (!doc)
+    return;
+  Result<RenderedPage> rendered = RenderPage(*doc, request.page, request.width);
+  if (!rendered) {
+    request.reply.Send(Fail(std::move(rendered.error())));
+    return;
+  }
+  // Encoding runs beside the worker, which goes on with the next request meanwhile. Renders
+  // are encoded in the order they were served.
+  auto job = std::make_shared<std::pair<RenderedPage, Reply<PngBytes>>>(std::move(*rendered),
+                                                                        std::move(request.reply));
+  uint64_t page = request.page;
+  encoder_.Post([job, page] { job->second.Send(EncodeRenderedPage(job->first, page)); });
+}
+
+}  // namespace pellam

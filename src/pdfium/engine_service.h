@@ -1,0 +1,42 @@
+#ifndef PELLAM_PDFIUM_ENGINE_SERVICE_H_
+#define PELLAM_PDFIUM_ENGINE_SERVICE_H_
+
+#include <memory>
+#include <unordered_map>
+
+#include "src/pdfium/document.h"
+#include "src/pdfium/encode_thread.h"
+#include "src/pdfium/worker.h"
+
+namespace pellam {
+
+// The engine worker's request handler: owns the document registry and answers every request.
+// Created and used on the worker thread only, after the engine has been initialised.
+class EngineService : public RequestHandler {
+ public:
+  EngineService();
+  ~EngineService() override;
+
+  void Serve(EngineRequest& request) override;
+
+ private:
+  void Handle(OpenRequest& request);
+  void Handle(CloseRequest& request);
+  void Handle(OutlineRequest& request);
+  void Handle(PageTextRequest& request);
+  void Handle(SearchRequest& request);
+  void Handle(RenderRequest& request);
+
+  // The registry entry for `id`, or null after answering "document {id} is not open".
+  template <typename Req>
+  const OpenDocument* Lookup(Req& request);
+
+  // Declared first so that it is destroyed last: pending encodes finish after the documents
+  // are closed, since they hold only plain pixels.
+  EncodeThread encoder_;
+  std::unordered_map<DocumentId, std::unique_ptr<OpenDocument>> registry_;
+};
+
+}  // namespace pellam
+
+#endif  // PELLAM_PDFIUM_ENGINE_SERVICE_H_

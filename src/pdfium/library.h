@@ -1,0 +1,42 @@
+#ifndef PELLAM_PDFIUM_LIBRARY_H_
+#define PELLAM_PDFIUM_LIBRARY_H_
+
+#include <filesystem>
+#include <memory>
+
+#include "src/pdfium/pdfium_api.h"
+#include "src/pdfium/result.h"
+
+namespace pellam {
+
+// A loaded engine library with every declared entry point bound. Destroying it unloads the
+// library unless it has been installed as the process-wide binding, which is never removed.
+class PdfiumLibrary {
+ public:
+  ~PdfiumLibrary();
+  PdfiumLibrary(const PdfiumLibrary&) = delete;
+  PdfiumLibrary& operator=(const PdfiumLibrary&) = delete;
+
+  const PdfiumApi& api() const { return api_; }
+
+  // Installs the entry points as the process-wide binding and keeps the library loaded for the
+  // rest of the process. Worker thread only.
+  void InstallForProcess();
+
+  // Loads `library_path` and binds every declared function by name. On failure returns
+  // "failed to load PDFium from {library path}: {error}" with the loader's description.
+  static Result<std::unique_ptr<PdfiumLibrary>> Load(const std::filesystem::path& library_path);
+
+ private:
+  explicit PdfiumLibrary(void* handle) : handle_(handle) {}
+
+  void* handle_;
+  PdfiumApi api_;
+  bool installed_ = false;
+};
+
+inline constexpr char kPdfiumLibraryFileName[] = "libpdfium.so";
+
+}  // namespace pellam
+
+#endif  // PELLAM_PDFIUM_LIBRARY_H_

@@ -1,0 +1,125 @@
+#ifndef PELLAM_PDFIUM_PDFIUM_API_H_
+#define PELLAM_PDFIUM_PDFIUM_API_H_
+
+// Our own declarations of the part of the engine's C interface that this program uses. The
+// library is never linked: every entry point is looked up by name at run time (library.cc).
+
+#include <cstdint>
+
+namespace pellam {
+
+extern "C" {
+
+struct fpdf_document_t;
+struct fpdf_page_t;
+struct fpdf_textpage_t;
+struct fpdf_schhandle_t;
+struct fpdf_bitmap_t;
+struct fpdf_bookmark_t;
+struct fpdf_dest_t;
+struct fpdf_form_handle_t;
+
+using FpdfDocument = fpdf_document_t*;
+using FpdfPage = fpdf_page_t*;
+using FpdfTextPage = fpdf_textpage_t*;
+using FpdfSearch = fpdf_schhandle_t*;
+using FpdfBitmap = fpdf_bitmap_t*;
+using FpdfBookmark = fpdf_bookmark_t*;
+using FpdfDest = fpdf_dest_t*;
+using FpdfForm = fpdf_form_handle_t*;
+using FpdfBool = int;
+
+// The custom file-access record: the engine asks for blocks through `get_block` for as long as
+// the document is open. On this platform the length is 64 bits wide.
+struct FpdfFileAccess {
+  unsigned long file_length;
+  int (*get_block)(void* param, unsigned long position, unsigned char* buffer, unsigned long size);
+  void* param;
+};
+
+// The form-fill information record, laid out as the engine's version-2 interface expects. We
+// install no callbacks, so every slot after `version` stays null.
+struct FpdfFormFillInfo {
+  int version;
+  // Version 1 callbacks, in the engine's order: release, invalidate, output selected rect,
+  // set cursor, set timer, kill timer, get local time, on change, get page, get current page,
+  // get rotation, execute named action, set text field focus, do URI action, do go-to action.
+  void* version1_callbacks[15];
+  void* js_platform;
+  // Version 2: the XFA switch, then display caret, get current page index, set current page,
+  // go to URL, get page view rect, page event, popup menu, open file, email to, upload to,
+  // get platform, get language, download from URL, post request URL, put request URL.
+  FpdfBool xfa_disabled;
+  void* version2_callbacks[15];
+};
+static_assert(sizeof(FpdfFormFillInfo) == 264, "version-2 form-fill record layout");
+
+struct FpdfSizeF {
+  float width;
+  float height;
+};
+
+}  // extern "C"
+
+inline constexpr int kFpdfBitmapBgra = 4;
+inline constexpr int kFpdfRenderAnnotations = 0x01;
+inline constexpr int kFpdfRenderReverseByteOrder = 0x10;
+
+// X(name, return type, parameter types...) for every entry point the binding declares, in the
+// order they are bound. A library lacking any of them is rejected.
+#define PELLAM_PDFIUM_FUNCTIONS(X)                                                               \
+  X(FPDF_InitLibrary, void)                                                                     \
+  X(FPDF_GetLastError, unsigned long)                                                           \
+  X(FPDF_LoadCustomDocument, FpdfDocument, FpdfFileAccess*, const char*)                        \
+  X(FPDF_CloseDocument, void, FpdfDocument)                                                     \
+  X(FPDFDOC_InitFormFillEnvironment, FpdfForm, FpdfDocument, FpdfFormFillInfo*)                 \
+  X(FPDFDOC_ExitFormFillEnvironment, void, FpdfForm)                                            \
+  X(FPDF_GetFormType, int, FpdfDocument)                                                        \
+  X(FPDF_GetPageCount, int, FpdfDocument)                                                       \
+  X(FPDF_GetPageSizeByIndexF, FpdfBool, FpdfDocument, int, FpdfSizeF*)                          \
+  X(FPDF_LoadPage, FpdfPage, FpdfDocument, int)                                                 \
+  X(FPDF_ClosePage, void, FpdfPage)                                                             \
+  X(FPDF_GetPageWidthF, float, FpdfPage)                                                        \
+  X(FPDF_GetPageHeightF, float, FpdfPage)                                                       \
+  X(FPDF_GetMetaText, unsigned long, FpdfDocument, const char*, void*, unsigned long)           \
+  X(FPDFBookmark_GetFirstChild, FpdfBookmark, FpdfDocument, FpdfBookmark)                       \
+  X(FPDFBookmark_GetNextSibling, FpdfBookmark, FpdfDocument, FpdfBookmark)                      \
+  X(FPDFBookmark_GetTitle, unsigned long, FpdfBookmark, void*, unsigned long)                   \
+  X(FPDFBookmark_GetDest, FpdfDest, FpdfDocument, FpdfBookmark)                                 \
+  X(FPDFDest_GetDestPageIndex, int, FpdfDocument, FpdfDest)                                     \
+  X(FPDFText_LoadPage, FpdfTextPage, FpdfPage)                                                  \
+  X(FPDFText_ClosePage, void, FpdfTextPage)                                                     \
+  X(FPDFText_GetBoundedText, int, FpdfTextPage, double, double, double, double, uint16_t*, int) \
+  X(FPDFText_FindStart, FpdfSearch, FpdfTextPage, const uint16_t*, unsigned long, int)          \
+  X(FPDFText_FindNext, FpdfBool, FpdfSearch)                                                    \
+  X(FPDFText_GetSchResultIndex, int, FpdfSearch)                                                \
+  X(FPDFText_GetSchCount, int, FpdfSearch)                                                      \
+  X(FPDFText_FindClose, void, FpdfSearch)                                                       \
+  X(FPDFText_CountRects, int, FpdfTextPage, int, int)                                           \
+  X(FPDFText_GetRect, FpdfBool, FpdfTextPage, int, double*, double*, double*, double*)          \
+  X(FPDFBitmap_CreateEx, FpdfBitmap, int, int, int, void*, int)                                 \
+  X(FPDFBitmap_FillRect, FpdfBool, FpdfBitmap, int, int, int, int, unsigned long)               \
+  X(FPDF_RenderPageBitmap, void, FpdfBitmap, FpdfPage, int, int, int, int, int, int)            \
+  X(FPDF_FFLDraw, void, FpdfForm, FpdfBitmap, FpdfPage, int, int, int, int, int, int)           \
+  X(FPDFBitmap_GetWidth, int, FpdfBitmap)                                                       \
+  X(FPDFBitmap_GetHeight, int, FpdfBitmap)                                                      \
+  X(FPDFBitmap_GetStride, int, FpdfBitmap)                                                      \
+  X(FPDFBitmap_GetBuffer, void*, FpdfBitmap)                                                    \
+  X(FPDFBitmap_GetFormat, int, FpdfBitmap)                                                      \
+  X(FPDFBitmap_Destroy, void, FpdfBitmap)
+
+// The bound entry points.
+struct PdfiumApi {
+#define PELLAM_DECLARE_ENTRY(name, ret, ...) ret (*name)(__VA_ARGS__) = nullptr;
+  PELLAM_PDFIUM_FUNCTIONS(PELLAM_DECLARE_ENTRY)
+#undef PELLAM_DECLARE_ENTRY
+};
+
+// The process-wide binding installed by the engine worker before it serves its first request.
+// Only the engine worker may call through it.
+const PdfiumApi& Pdfium();
+void InstallPdfium(const PdfiumApi& api);
+
+}  // namespace pellam
+
+#endif  // PELLAM_PDFIUM_PDFIUM_API_H_

@@ -1,0 +1,76 @@
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "src/pdfium/page_requests.h"
+#include "src/pdfium/png_encoder.h"
+
+namespace pellam {
+namespace {
+
+constexpr int kRenderFlags = kFpdfRenderAnnotations | kFpdfRenderReverseByteOrder;
+
+// Rounds half away from zero and saturates into int; NaN becomes 0.
+int RoundToInt(float value) {
+  if (std::isnan(value))
+    return 0;
+  float rounded = std::round(value);
+  if (rounded >= static_cast<float>(std::numeric_limits<int>::max()))
+    return std::numeric_limits<int>::max();
+  if (rounded <= static_cast<float>(std::numeric_limits<int>::min()))
+    return std::numeric_limits<int>::min();
+  return static_cast<int>(rounded);
+}
+
+}  // namespace
+
+Result<RenderedPage> RenderPage(const OpenDocument& doc, uint64_t index, uint32_t width) {
+  auto page = doc.LoadPage(index);
+  if (!page) {
+    return Fail("page " + std::to_string(index) +
+                " is out of range: " + EngineErrorText(page.error()));
+  }
+  const PdfiumApi& pdfium = Pdfium();
+  float pw = pdfium.FPDF_GetPageWidthF(page->get());
+  float ph = pdfium.FPDF_GetPageHeightF(page->get());
+  float scale = static_cast<float>(width) / pw;
+  int W = RoundToInt(pw * scale);
+  int H = RoundToInt(ph * scale);
+
+  ScopedBitmap bitmap(pdfium.FPDFBitmap_CreateEx(W, H, kFpdfBitmapBgra, /*first_scan=*/nullptr,
+                                                 /*stride=*/0));
+  if (!bitmap) {
+    return Fail("failed to render page " + std::to_string(index) + ": " +
+                EngineErrorText(PdfiumLibraryInternalError{PdfiumFailure::kUnknown}));
+  }
+  pdfium.FPDFBitmap_FillRect(bitmap.get(), 0, 0, W, H, 0xFFFFFFFF);
+  pdfium.FPDF_RenderPageBitmap(bitmap.get(), page->get(), 0, 0, W, H, /*rotate=*/0, kRenderFlags);
+  if (FpdfForm form = doc.form())
+    pdfium.FPDF_FFLDraw(form, bitmap.get(), page->get(), 0, 0, W, H, /*rotate=*/0, kRenderFlags);
+
+  RenderedPage rendered;
+  rendered.width = static_cast<uint32_t>(pdfium.FPDFBitmap_GetWidth(bitmap.get()));
+  rendered.height = static_cast<uint32_t>(pdfium.FPDFBitmap_GetHeight(bitmap.get()));
+  rendered.stride = static_cast<size_t>(pdfium.FPDFBitmap_GetStride(bitmap.get()));
+  const uint64_t expected = uint64_t{rendered.width} * 4 * rendered.height;
+  const uint64_t actual = uint64_t{rendered.stride} * rendered.height;
+  if (pdfium.FPDFBitmap_GetFormat(bitmap.get()) != kFpdfBitmapBgra || actual != expected) {
+    return Fail("failed to render page " + std::to_string(index) +
+                ": Invalid buffer length: expected " + std::to_string(expected) + " got " +
+                std::to_string(actual) + " for " + std::to_string(rendered.width) + "x" +
+                std::to_string(rendered.height) + " image");
+  }
+  // The reverse-byte-order flag makes the engine write R, G, B, A: copied as they are.
+  const auto* pixels = static_cast<const uint8_t*>(pdfium.FPDFBitmap_GetBuffer(bitmap.get()));
+  rendered.rgba.assign(pixels, pixels + actual);
+  return rendered;
+}
+
+Result<PngBytes> EncodeRenderedPage(const RenderedPage& rendered, uint64_t index) {
+  auto png = EncodePng(rendered.rgba.data(), rendered.width, rendered.height, rendered.stride);
+  if (!png)
+    return Fail("failed to encode page " + std::to_string(index) + ": " + png.error());
+  return std::move(*png);
+}
+
+}  // namespace pellam

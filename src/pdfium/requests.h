@@ -1,0 +1,62 @@
+#ifndef PELLAM_PDFIUM_REQUESTS_H_
+#define PELLAM_PDFIUM_REQUESTS_H_
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "src/pdfium/records.h"
+#include "src/pdfium/reply.h"
+
+namespace pellam {
+
+using PngBytes = std::vector<uint8_t>;
+
+struct OpenRequest {
+  Reply<DocumentInfo> reply{};
+  std::string path;
+  DocumentId id = 0;  // allocated by the sender
+};
+
+// Has no reply: closing is fire-and-forget.
+struct CloseRequest {
+  DocumentId id = 0;
+};
+
+struct OutlineRequest {
+  Reply<std::vector<OutlineNode>> reply{};
+  DocumentId id = 0;
+};
+
+struct PageTextRequest {
+  Reply<std::string> reply{};
+  DocumentId id = 0;
+  uint64_t page = 0;
+};
+
+struct SearchRequest {
+  Reply<std::vector<SearchHit>> reply{};
+  DocumentId id = 0;
+  std::string query;
+  uint64_t first = 0;
+  uint64_t count = 0;
+};
+
+struct RenderRequest {
+  Reply<PngBytes> reply{};
+  DocumentId id = 0;
+  uint64_t page = 0;
+  uint32_t width = 0;  // already clamped to 16..6000 by the sender
+};
+
+using EngineRequest = std::variant<OpenRequest,
+                                   CloseRequest,
+                                   OutlineRequest,
+                                   PageTextRequest,
+                                   SearchRequest,
+                                   RenderRequest>;
+
+}  // namespace pellam
+
+#endif  // PELLAM_PDFIUM_REQUESTS_H_

@@ -1,0 +1,41 @@
+#ifndef PELLAM_PDFIUM_SCOPED_H_
+#define PELLAM_PDFIUM_SCOPED_H_
+
+#include <memory>
+#include <type_traits>
+
+#include "src/pdfium/pdfium_api.h"
+
+namespace pellam {
+
+// Owning handles for engine objects, released through the process-wide binding. Borrowed
+// handles (bookmarks, destinations) are never wrapped.
+struct DocumentDeleter {
+  void operator()(fpdf_document_t* d) const { Pdfium().FPDF_CloseDocument(d); }
+};
+struct FormDeleter {
+  void operator()(fpdf_form_handle_t* f) const { Pdfium().FPDFDOC_ExitFormFillEnvironment(f); }
+};
+struct PageDeleter {
+  void operator()(fpdf_page_t* p) const { Pdfium().FPDF_ClosePage(p); }
+};
+struct TextPageDeleter {
+  void operator()(fpdf_textpage_t* t) const { Pdfium().FPDFText_ClosePage(t); }
+};
+struct SearchDeleter {
+  void operator()(fpdf_schhandle_t* s) const { Pdfium().FPDFText_FindClose(s); }
+};
+struct BitmapDeleter {
+  void operator()(fpdf_bitmap_t* b) const { Pdfium().FPDFBitmap_Destroy(b); }
+};
+
+using ScopedDocument = std::unique_ptr<fpdf_document_t, DocumentDeleter>;
+using ScopedForm = std::unique_ptr<fpdf_form_handle_t, FormDeleter>;
+using ScopedPage = std::unique_ptr<fpdf_page_t, PageDeleter>;
+using ScopedTextPage = std::unique_ptr<fpdf_textpage_t, TextPageDeleter>;
+using ScopedSearch = std::unique_ptr<fpdf_schhandle_t, SearchDeleter>;
+using ScopedBitmap = std::unique_ptr<fpdf_bitmap_t, BitmapDeleter>;
+
+}  // namespace pellam
+
+#endif  // PELLAM_PDFIUM_SCOPED_H_

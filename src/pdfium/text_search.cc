@@ -1,0 +1,111 @@
+#include <algorithm>
+#include <limits>
+
+#include "src/pdfium/page_requests.h"
+#include "src/pdfium/utf16.h"
+
+namespace pellam {
+namespace {
+
+std::string PageOutOfRange(uint64_t page, const EngineError& error) {
+  return "page " + std::to_string(page) + " is out of range: " + EngineErrorText(error);
+}
+
+// Rectangles of one occurrence, in the engine's order.
+std::vector<HitRect> OccurrenceRects(FpdfTextPage text, int start, int count, float W, float H) {
+  const PdfiumApi& pdfium = Pdfium();
+  std::vector<HitRect> rects;
+  for (int i = 0; i < pdfium.FPDFText_CountRects(text, start, count); ++i) {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (!pdfium.FPDFText_GetRect(text, i, &left, &top, &right, &bottom))
+      break;
+    rects.push_back(ToHitRect(left, top, right, bottom, W, H));
+  }
+  return rects;
+}
+
+void SearchPage(const ScopedPage& page,
+                uint64_t index,
+                const std::vector<uint16_t>& query,
+                std::vector<SearchHit>& hits) {
+  const PdfiumApi& pdfium = Pdfium();
+  float W = pdfium.FPDF_GetPageWidthF(page.get());
+  float H = pdfium.FPDF_GetPageHeightF(page.get());
+  if (!(W > 0) || !(H > 0))
+    return;
+  ScopedTextPage text(pdfium.FPDFText_LoadPage(page.get()));
+  if (!text)
+    return;
+  ScopedSearch search(pdfium.FPDFText_FindStart(text.get(), query.data(), /*flags=*/0,
+                                                /*start_index=*/0));
+  if (!search)
+    return;
+  while (pdfium.FPDFText_FindNext(search.get())) {
+    int start = pdfium.FPDFText_GetSchResultIndex(search.get());
+    int count = pdfium.FPDFText_GetSchCount(search.get());
+    std::vector<HitRect> rects = OccurrenceRects(text.get(), start, count, W, H);
+    if (!rects.empty())
+      hits.push_back({index, std::move(rects)});
+  }
+}
+
+}  // namespace
+
+HitRect ToHitRect(double left, double top, double right, double bottom, float W, float H) {
+  float l = static_cast<float>(left), r = static_cast<float>(right);
+  float t = static_cast<float>(top), b = static_cast<float>(bottom);
+  float x0 = std::min(l, r), x1 = std::max(l, r);
+  float y0 = std::min(t, b), y1 = std::max(t, b);
+  return {x0 / W, (H - y1) / H, (x1 - x0) / W, (y1 - y0) / H};
+}
+
+Result<std::string> ReadPageText(const OpenDocument& doc, uint64_t index) {
+  auto page = doc.LoadPage(index);
+  if (!page)
+    return Fail(PageOutOfRange(index, page.error()));
+  const PdfiumApi& pdfium = Pdfium();
+  ScopedTextPage text(pdfium.FPDFText_LoadPage(page->get()));
+  if (!text) {
+    return Fail("failed to extract text from page " + std::to_string(index) + ": " +
+                EngineErrorText(PdfiumLibraryInternalError{PdfiumFailure::kUnknown}));
+  }
+  float H = pdfium.FPDF_GetPageHeightF(page->get());
+  float W = pdfium.FPDF_GetPageWidthF(page->get());
+  double left = std::min(0.0f, W), right = std::max(0.0f, W);
+  double bottom = std::min(0.0f, H), top = std::max(0.0f, H);
+  int n = pdfium.FPDFText_GetBoundedText(text.get(), left, top, right, bottom, nullptr, 0);
+  if (n <= 0)
+    return std::string();
+  std::vector<uint16_t> units(n);
+  int written =
+      pdfium.FPDFText_GetBoundedText(text.get(), left, top, right, bottom, units.data(), n);
+  // Should the engine ever write fewer units than it announced, keep only those.
+  units.resize(std::clamp(written, 0, n));
+  return DecodeUtf16Units(units.data(), units.size()).value_or(std::string());
+}
+
+Result<std::vector<SearchHit>> SearchPages(const OpenDocument& doc,
+                                           const std::string& query,
+                                           uint64_t first,
+                                           uint64_t count) {
+  std::vector<SearchHit> hits;
+  if (query.empty())
+    return hits;
+  uint64_t end = first > std::numeric_limits<uint64_t>::max() - count
+                     ? std::numeric_limits<uint64_t>::max()
+                     : first + count;
+  int page_count = Pdfium().FPDF_GetPageCount(doc.document());
+  end = std::min<uint64_t>(end, page_count > 0 ? static_cast<uint64_t>(page_count) : 0);
+  if (first >= end)
+    return hits;
+  const std::vector<uint16_t> needle = EncodeUtf16WithNul(query);
+  for (uint64_t p = first; p < end; ++p) {
+    auto page = doc.LoadPage(p);
+    if (!page)
+      return Fail(PageOutOfRange(p, page.error()));
+    SearchPage(*page, p, needle, hits);
+  }
+  return hits;
+}
+
+}  // namespace pellam

@@ -1,0 +1,32 @@
+#ifndef PELLAM_PDFIUM_UTF16_H_
+#define PELLAM_PDFIUM_UTF16_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellam {
+
+// Decodes UTF-16LE bytes to UTF-8 and strips trailing NUL characters. Nullopt for an odd byte
+// count or an unpaired surrogate.
+std::optional<std::string> DecodeUtf16LeBytes(const uint8_t* bytes, size_t size);
+
+// The same for 16-bit code units.
+std::optional<std::string> DecodeUtf16Units(const uint16_t* units, size_t count);
+
+// UTF-8 text to UTF-16 code units followed by one NUL unit. Invalid UTF-8 sequences become
+// U+FFFD.
+std::vector<uint16_t> EncodeUtf16WithNul(std::string_view text);
+
+// True when `text` is well-formed UTF-8.
+bool IsValidUtf8(std::string_view text);
+
+// True when every character is Unicode White_Space (also for the empty string).
+bool IsAllWhiteSpace(std::string_view utf8);
+
+}  // namespace pellam
+
+#endif  // PELLAM_PDFIUM_UTF16_H_

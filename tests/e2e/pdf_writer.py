@@ -1,0 +1,109 @@
+"""A tiny PDF writer for the end-to-end fixtures: pages of given sizes with a line of text each,
+and an optional nested outline whose entries point at pages."""
+from __future__ import annotations
+
+from dataclasses import dataclass, field
+from pathlib import Path
+
+
+@dataclass
+class Bookmark:
+    title: str
+    page: int | None  # 0-based target page, or None for an entry without a destination
+    children: list[Bookmark] = field(default_factory=list)
+
+
+def _text(value: str) -> str:
+    escaped = value.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
+    return f"({escaped})"
+
+
+class _Objects:
+    def __init__(self) -> None:
+        self.bodies: list[bytes] = []
+
+    def reserve(self) -> int:
+        self.bodies.append(b"")
+        return len(self.bodies)
+
+    def set(self, number: int, body: str | bytes) -> None:
+        self.bodies[number - 1] = body.encode("latin-1") if isinstance(body, str) else body
+
+    def add(self, body: str | bytes) -> int:
+        number = self.reserve()
+        self.set(number, body)
+        return number
+
+
+def _stream(data: bytes) -> bytes:
+    return b"<< /Length %d >>\nstream\n" % len(data) + data + b"\nendstream"
+
+
+def _write_outline(objects: _Objects, parent: int, items: list[Bookmark],
+                   pages: list[int]) -> tuple[int, int, int]:
+    """Writes `items` under `parent`; returns the first and last entry and how many entries lie
+    below `parent` (every entry is open)."""
+    numbers = [objects.reserve() for _ in items]
+    total = 0
+    for index, (number, item) in enumerate(zip(numbers, items)):
+        entries = [f"/Title {_text(item.title)}", f"/Parent {parent} 0 R"]
+        if index > 0:
+            entries.append(f"/Prev {numbers[index - 1]} 0 R")
+        if index + 1 < len(numbers):
+            entries.append(f"/Next {numbers[index + 1]} 0 R")
+        if item.page is not None:
+            entries.append(f"/Dest [{pages[item.page]} 0 R /XYZ null null null]")
+        below = 0
+        if item.children:
+            first, last, below = _write_outline(objects, number, item.children, pages)
+            entries.append(f"/First {first} 0 R /Last {last} 0 R /Count {below}")
+        objects.set(number, "<< " + " ".join(entries) + " >>")
+        total += 1 + below
+    return numbers[0], numbers[-1], total
+
+
+def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None = None,
+              outline: list[Bookmark] | None = None, shared_text: str | None = None) -> Path:
+    """Writes a PDF with one page per (width, height) in points. Each page shows "Page N" (or
+    `shared_text` on every page, which keeps very long documents small)."""
+    objects = _Objects()
+    catalog = objects.reserve()
+    page_tree = objects.reserve()
+    font = objects.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    shared = None
+    if shared_text is not None:
+        shared = objects.add(_stream(f"BT /F1 24 Tf 36 36 Td {_text(shared_text)} Tj ET".encode()))
+    pages = []
+    for index, (width, height) in enumerate(sizes):
+        content = shared or objects.add(_stream(
+            f"BT /F1 36 Tf 72 {height - 108:g} Td {_text(f'Page {index + 1}')} Tj ET".encode()))
+        pages.append(objects.add(
+            f"<< /Type /Page /Parent {page_tree} 0 R /MediaBox [0 0 {width:g} {height:g}] "
+            f"/Resources << /Font << /F1 {font} 0 R >> >> /Contents {content} 0 R >>"))
+    kids = " ".join(f"{p} 0 R" for p in pages)
+    objects.set(page_tree, f"<< /Type /Pages /Kids [{kids}] /Count {len(pages)} >>")
+
+    catalog_entries = f"/Type /Catalog /Pages {page_tree} 0 R"
+    if outline:
+        root = objects.reserve()
+        first, last, count = _write_outline(objects, root, outline, pages)
+        objects.set(root, f"<< /Type /Outlines /First {first} 0 R /Last {last} 0 R "
+                          f"/Count {count} >>")
+        catalog_entries += f" /Outlines {root} 0 R"
+    objects.set(catalog, f"<< {catalog_entries} >>")
+    info = objects.add(f"<< /Title {_text(title)} >>") if title else None
+
+    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for number, body in enumerate(objects.bodies, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(offsets) + 1)
+    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    trailer = f"<< /Size {len(offsets) + 1} /Root {catalog} 0 R"
+    if info:
+        trailer += f" /Info {info} 0 R"
+    out += f"trailer\n{trailer} >>\nstartxref\n{xref}\n%%EOF\n".encode()
+    path.write_bytes(bytes(out))
+    return path

@@ -1,0 +1,222 @@
+#include "src/lib/commands.h"
+
+#include <chrono>
+#include <future>
+#include <limits>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "tests/lib/fake_engine.h"
+
+namespace pellam {
+namespace {
+
+using nlohmann::json;
+using testing::FakeEngine;
+
+// A command's answer as one readable string: its JSON text, or "error: " and the error text.
+std::string Show(const CommandResult& result) {
+  return result ? *result : "error: " + result.error();
+}
+
+std::string Error(const std::string& text) {
+  return "error: " + text;
+}
+
+// Runs a command and waits for its single answer.
+std::string RunAndWait(const EngineState& state,
+                       LaunchPath& launch_path,
+                       std::string_view name,
+                       const json& args) {
+  auto promise = std::make_shared<std::promise<CommandResult>>();
+  std::future<CommandResult> answer = promise->get_future();
+  RunCommand(state, launch_path, name, args,
+             [promise](CommandResult result) { promise->set_value(std::move(result)); });
+  if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+    return "no answer";
+  return Show(answer.get());
+}
+
+class CommandsTest : public ::testing::Test {
+ protected:
+  std::string Call(std::string_view name, const json& args = json::object()) {
+    return RunAndWait(state_, launch_path_, name, args);
+  }
+
+  // Returns the id of a newly opened document.
+  uint64_t Open(const std::string& path) {
+    json info = json::parse(Call("open_document", {{"path", path}}), nullptr,
+                            /*allow_exceptions=*/false);
+    EXPECT_TRUE(info.is_object()) << path;
+    return info.is_object() ? info.at("id").get<uint64_t>() : 0;
+  }
+
+  FakeEngine engine_;
+  EngineState state_{engine_.sender()};
+  LaunchPath launch_path_{"/home/ann/Report.PDF"};
+};
+
+TEST_F(CommandsTest, OpenDocumentAnswersTheDocumentInfo) {
+  EXPECT_EQ(Call("open_document", {{"path", "/docs/a \"b\".pdf"}}),
+            R"({"id":1,"path":"/docs/a \"b\".pdf","title":"Title","page_count":2,)"
+            R"("pages":[{"width":612.0,"height":792.0},{"width":595.28,"height":841.89}]})");
+}
+
+TEST_F(CommandsTest, EveryOpenUsesUpAnIdEvenWhenItFails) {
+  EXPECT_EQ(Open("/docs/a.pdf"), 1u);
+  EXPECT_EQ(Call("open_document", {{"path", "/docs/broken.pdf"}}),
+            Error("could not open /docs/broken.pdf: PdfiumLibraryInternalError(\n    "
+                  "FormatError,\n)"));
+  EXPECT_EQ(Open("/docs/a.pdf"), 3u);
+  // Both opens of the same file stay usable.
+  EXPECT_EQ(Call("page_text", {{"id", 1}, {"page", 0}}), R"("line 1\nsays \"hi\"")");
+  EXPECT_EQ(Call("page_text", {{"id", 3}, {"page", 0}}), R"("line 1\nsays \"hi\"")");
+}
+
+TEST_F(CommandsTest, CloseDocumentAnswersNullAndIsQueuedBeforeLaterRequests) {
+  uint64_t id = Open("/docs/a.pdf");
+  EXPECT_EQ(Call("close_document", {{"id", id}}), "null");
+  EXPECT_EQ(Call("document_outline", {{"id", id}}), Error(testing::NotOpenText(1)));
+  EXPECT_EQ(Call("close_document", {{"id", id}}), "null");
+  EXPECT_EQ(Call("close_document", {{"id", 77}}), "null");
+}
+
+TEST_F(CommandsTest, CloseDocumentPurgesTheDocumentFromBothCaches) {
+  auto png = std::make_shared<const std::vector<uint8_t>>(3, 1);
+  for (DocumentId id : {1u, 2u}) {
+    state_.large_cache->Insert({.page = 0, .id = id, .width = 1024}, png);
+    state_.small_cache->Insert({.page = 4, .id = id, .width = 256}, png);
+  }
+  EXPECT_EQ(Call("close_document", {{"id", 1}}), "null");
+  EXPECT_EQ(state_.large_cache->Lookup({.page = 0, .id = 1, .width = 1024}), nullptr);
+  EXPECT_EQ(state_.small_cache->Lookup({.page = 4, .id = 1, .width = 256}), nullptr);
+  EXPECT_NE(state_.large_cache->Lookup({.page = 0, .id = 2, .width = 1024}), nullptr);
+  EXPECT_NE(state_.small_cache->Lookup({.page = 4, .id = 2, .width = 256}), nullptr);
+}
+
+TEST_F(CommandsTest, OutlineAndSearchAnswerTheirRecords) {
+  uint64_t id = Open("/docs/a.pdf");
+  EXPECT_EQ(Call("document_outline", {{"id", id}}),
+            R"([{"title":"Intro","page":0,"children":[]},)"
+            R"({"title":"","page":null,"children":[{"title":"Deep","page":2,"children":[]}]}])");
+  EXPECT_EQ(Call("search_pages", {{"id", id}, {"query", " "}, {"first", 0}, {"count", 16}}),
+            R"([{"page":1,"rects":[{"x":0.0,"y":0.0,"w":0.5,"h":0.5},)"
+            R"({"x":0.1,"y":0.75,"w":1.0,"h":0.0125}]}])");
+}
+
+TEST_F(CommandsTest, SearchPagesPassesTheRangeUnchanged) {
+  uint64_t id = Open("/docs/a.pdf");
+  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+  EXPECT_TRUE(Call("search_pages", {{"id", id}, {"query", "x"}, {"first", 5}, {"count", kMax}})
+                  .starts_with("["));
+  EXPECT_EQ(engine_.last_search_first(), 5u);
+  EXPECT_EQ(engine_.last_search_count(), kMax);
+  EXPECT_TRUE(Call("search_pages", {{"id", id}, {"query", "x"}, {"first", 9}, {"count", 0}})
+                  .starts_with("["));
+  EXPECT_EQ(engine_.last_search_first(), 9u);
+  EXPECT_EQ(engine_.last_search_count(), 0u);
+}
+
+TEST_F(CommandsTest, TakeLaunchPathHandsThePathOutOnce) {
+  EXPECT_EQ(Call("take_launch_path"), R"("/home/ann/Report.PDF")");
+  EXPECT_EQ(Call("take_launch_path"), "null");
+  EXPECT_EQ(Call("take_launch_path", nullptr), "null");
+}
+
+TEST_F(CommandsTest, BadArgumentsFailBeforeTheCommandRuns) {
+  struct Case {
+    const char* command;
+    json args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"open_document", json::object(), "missing argument path of open_document"},
+      {"open_document", nullptr, "missing argument path of open_document"},
+      {"open_document", {{"path", 5}}, "argument path of open_document must be a string"},
+      {"close_document",
+       {{"id", -1}},
+       "argument id of close_document must be an integer from 0 to 4294967295"},
+      {"close_document",
+       {{"id", 1.5}},
+       "argument id of close_document must be an integer from 0 to 4294967295"},
+      {"close_document",
+       {{"id", 4294967296}},
+       "argument id of close_document must be an integer from 0 to 4294967295"},
+      {"document_outline",
+       {{"id", "1"}},
+       "argument id of document_outline must be an integer from 0 to 4294967295"},
+      {"page_text", {{"id", 1}}, "missing argument page of page_text"},
+      {"page_text",
+       {{"id", 1}, {"page", -2}},
+       "argument page of page_text must be an integer from 0 to 18446744073709551615"},
+      {"search_pages",
+       {{"id", 1}, {"query", 3}, {"first", 0}, {"count", 1}},
+       "argument query of search_pages must be a string"},
+      {"search_pages",
+       {{"id", 1}, {"query", "a"}, {"count", 1}},
+       "missing argument first of search_pages"},
+      {"search_pages",
+       {{"id", 1}, {"query", "a"}, {"first", 0}, {"count", 0.5}},
+       "argument count of search_pages must be an integer from 0 to 18446744073709551615"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Call(c.command, c.args), Error(c.error)) << c.command << " " << c.args.dump();
+
+  // None of them reached the worker or used up an id.
+  EXPECT_EQ(Open("/docs/a.pdf"), 1u);
+  EXPECT_EQ(engine_.requests(), 1);
+}
+
+TEST_F(CommandsTest, LargestIdIsAccepted) {
+  EXPECT_EQ(Call("document_outline", {{"id", 4294967295u}}),
+            Error(testing::NotOpenText(4294967295u)));
+}
+
+TEST_F(CommandsTest, UnknownCommandIsAnswered) {
+  EXPECT_FALSE(IsBackendCommand("print_page"));
+  EXPECT_TRUE(IsBackendCommand("search_pages"));
+  EXPECT_EQ(Call("print_page"), Error("unknown command print_page"));
+}
+
+TEST(CommandChannelTest, StoppedWorkerFailsEveryCommandButClose) {
+  EngineState state(MakeRequestChannel().first);
+  LaunchPath launch_path(std::nullopt);
+  EXPECT_EQ(RunAndWait(state, launch_path, "open_document", {{"path", "/a.pdf"}}),
+            Error("PDFium worker has stopped"));
+  EXPECT_EQ(RunAndWait(state, launch_path, "document_outline", {{"id", 1}}),
+            Error("PDFium worker has stopped"));
+  EXPECT_EQ(RunAndWait(state, launch_path, "close_document", {{"id", 1}}), "null");
+  EXPECT_EQ(*state.next_document_id, 2u);
+}
+
+TEST(CommandChannelTest, UnansweredRequestIsReportedDropped) {
+  testing::FakeWorker worker([](EngineRequest&) {});
+  EngineState state(worker.sender());
+  LaunchPath launch_path(std::nullopt);
+  EXPECT_EQ(RunAndWait(state, launch_path, "page_text", {{"id", 1}, {"page", 0}}),
+            Error("PDFium worker dropped the request"));
+}
+
+// The request is queued before RunCommand returns, and the answer comes when the worker replies.
+TEST(CommandChannelTest, RunCommandDoesNotWaitForTheWorker) {
+  auto [sender, receiver] = MakeRequestChannel();
+  EngineState state(std::move(sender));
+  LaunchPath launch_path(std::nullopt);
+  std::optional<std::string> answer;
+  RunCommand(state, launch_path, "open_document", {{"path", "/a.pdf"}},
+             [&answer](CommandResult result) { answer = Show(result); });
+  EXPECT_FALSE(answer);
+
+  std::optional<EngineRequest> request = receiver.Receive();
+  ASSERT_TRUE(request && std::holds_alternative<OpenRequest>(*request));
+  auto& open = std::get<OpenRequest>(*request);
+  EXPECT_EQ(open.path, "/a.pdf");
+  EXPECT_EQ(open.id, 1u);
+  open.reply.Send(
+      DocumentInfo{.id = open.id, .path = open.path, .title = std::nullopt, .pages = {}});
+  EXPECT_EQ(answer, R"({"id":1,"path":"/a.pdf","title":null,"page_count":0,"pages":[]})");
+}
+
+}  // namespace
+}  // namespace pellam

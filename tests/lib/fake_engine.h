@@ -1,0 +1,107 @@
+#ifndef PELLAM_TESTS_LIB_FAKE_ENGINE_H_
+#define PELLAM_TESTS_LIB_FAKE_ENGINE_H_
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <variant>
+
+#include "src/pdfium/channel.h"
+#include "tests/support/fake_worker.h"
+
+namespace pellam::testing {
+
+inline std::string NotOpenText(DocumentId id) {
+  return "document " + std::to_string(id) + " is not open";
+}
+
+// The bytes a FakeEngine answers for a render, so a test can tell which render it got.
+inline PngBytes FakePng(DocumentId id, uint64_t page, uint32_t width) {
+  std::string text =
+      "png " + std::to_string(id) + "/" + std::to_string(page) + "@" + std::to_string(width);
+  return PngBytes(text.begin(), text.end());
+}
+
+// Serves requests like a tiny engine with canned records: Open registers the id (a path
+// containing "broken" fails), Close forgets it, every other request needs an open id.
+class FakeEngine {
+ public:
+  static constexpr char kPageText[] = "line 1\nsays \"hi\"";
+
+  FakeEngine()
+      : worker_([this](EngineRequest& request) {
+          ++requests_;
+          std::visit([this](auto& typed) { Serve(typed); }, request);
+        }) {}
+
+  EngineSender sender() const { return worker_.sender(); }
+  int requests() const { return requests_; }
+  int renders() const { return renders_; }
+  uint32_t last_render_width() const { return last_render_width_; }
+  uint64_t last_search_first() const { return last_search_first_; }
+  uint64_t last_search_count() const { return last_search_count_; }
+
+ private:
+  void Serve(OpenRequest& request) {
+    if (request.path.find("broken") != std::string::npos) {
+      request.reply.Send(Fail("could not open " + request.path +
+                              ": PdfiumLibraryInternalError(\n    FormatError,\n)"));
+      return;
+    }
+    open_.insert(request.id);
+    request.reply.Send(DocumentInfo{.id = request.id,
+                                    .path = request.path,
+                                    .title = "Title",
+                                    .pages = {{612, 792}, {595.28f, 841.89f}}});
+  }
+
+  void Serve(CloseRequest& request) { open_.erase(request.id); }
+
+  void Serve(OutlineRequest& request) {
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    request.reply.Send(std::vector<OutlineNode>{
+        {.title = "Intro", .page = 0, .children = {}},
+        {.title = "",
+         .page = std::nullopt,
+         .children = {{.title = "Deep", .page = 2, .children = {}}}},
+    });
+  }
+
+  void Serve(PageTextRequest& request) {
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    request.reply.Send(std::string(kPageText));
+  }
+
+  void Serve(SearchRequest& request) {
+    last_search_first_ = request.first;
+    last_search_count_ = request.count;
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    request.reply.Send(std::vector<SearchHit>{
+        {.page = 1, .rects = {{0, 0, 0.5f, 0.5f}, {0.1f, 0.75f, 1, 0.0125f}}},
+    });
+  }
+
+  void Serve(RenderRequest& request) {
+    ++renders_;
+    last_render_width_ = request.width;
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    request.reply.Send(FakePng(request.id, request.page, request.width));
+  }
+
+  std::unordered_set<DocumentId> open_;  // used on the worker thread only
+  std::atomic<int> requests_ = 0;
+  std::atomic<int> renders_ = 0;
+  std::atomic<uint32_t> last_render_width_ = 0;
+  std::atomic<uint64_t> last_search_first_ = 0;
+  std::atomic<uint64_t> last_search_count_ = 0;
+  FakeWorker worker_;  // last, so its thread stops before the members it uses go away
+};
+
+}  // namespace pellam::testing
+
+#endif  // PELLAM_TESTS_LIB_FAKE_ENGINE_H_

@@ -1,0 +1,228 @@
+#include "src/lib/tile_request.h"
+
+#include <chrono>
+#include <future>
+#include <limits>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "tests/lib/fake_engine.h"
+
+namespace pellam {
+
+void PrintTo(const TileRequest& r, std::ostream* out) {
+  *out << "{id " << r.id << ", page " << r.page << ", width " << r.width
+       << (r.uncached ? ", uncached}" : "}");
+}
+
+namespace {
+
+using testing::FakeEngine;
+using testing::FakePng;
+
+TEST(ParseTileUriTest, ReadsIdPageWidthAndCacheFlag) {
+  constexpr uint64_t kMaxPage = std::numeric_limits<uint64_t>::max();
+  const struct {
+    const char* uri;
+    TileRequest parsed;
+  } cases[] = {
+      {"pdftile://localhost/3/0?w=800", {3, 0, 800, false}},
+      {"http://pdftile.localhost/3/0?w=800", {3, 0, 800, false}},
+      {"pdftile://localhost/3/7", {3, 7, 1000, false}},
+      {"pdftile://localhost/3/0?", {3, 0, 1000, false}},
+      {"pdftile://localhost/3/0?w=abc", {3, 0, 1000, false}},
+      {"pdftile://localhost/3/0?w=-5", {3, 0, 1000, false}},
+      {"pdftile://localhost/3/0?w=", {3, 0, 1000, false}},
+      {"pdftile://localhost/3/0?w=4294967296", {3, 0, 1000, false}},
+      {"pdftile://localhost/3/0?w=10", {3, 0, 10, false}},
+      {"pdftile://localhost/3/0?w=+9000", {3, 0, 9000, false}},
+      {"pdftile://localhost/3/0?w=300&w=500", {3, 0, 300, false}},
+      {"pdftile://localhost/3/0?w=abc&w=500", {3, 0, 1000, false}},
+      {"pdftile://localhost/3/0?ww=5&W=6&w=7", {3, 0, 7, false}},
+      {"pdftile://localhost/3/0?cache=0&w=300", {3, 0, 300, true}},
+      {"pdftile://localhost/3/0?w=300&cache=0", {3, 0, 300, true}},
+      {"pdftile://localhost/3/0?w=300&cache=00", {3, 0, 300, false}},
+      {"pdftile://localhost/3/0?w=300&cache=1", {3, 0, 300, false}},
+      {"pdftile://localhost/3/0?w=300&Cache=0", {3, 0, 300, false}},
+      {"pdftile://localhost/+3/+0", {3, 0, 1000, false}},
+      {"pdftile://localhost/x/3/0", {3, 0, 1000, false}},
+      {"3/0", {3, 0, 1000, false}},
+      // The query is split off first, so a "/" inside it is no path segment.
+      {"pdftile://localhost/3/0?x=/9/9", {3, 0, 1000, false}},
+      {"pdftile://localhost/4294967295/18446744073709551615", {4294967295u, kMaxPage, 1000, false}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ParseTileUri(c.uri), c.parsed) << c.uri;
+}
+
+TEST(ParseTileUriTest, RejectsBadSegments) {
+  for (const char* uri : {
+           "pdftile://localhost/3/-1",
+           "pdftile://localhost/3/",
+           "pdftile://localhost/3/x",
+           "pdftile://localhost/3/0.5",
+           "pdftile://localhost/3/ 0",
+           "pdftile://localhost/3/++0",
+           "pdftile://localhost/3/+",
+           "pdftile://localhost/-3/0",
+           "pdftile://localhost/4294967296/0",
+           "pdftile://localhost/3/18446744073709551616",
+           "pdftile://localhost/3/0/?w=800",
+           "pdftile://localhost/5",
+           "5",
+           "",
+       }) {
+    EXPECT_EQ(ParseTileUri(uri), std::nullopt) << uri;
+  }
+}
+
+TileResponse TextResponseForTest(std::string text) {
+  TileResponse response;
+  response.status = 0;
+  response.text = std::move(text);
+  return response;
+}
+
+// Answers a tile request and waits for its single response.
+TileResponse Fetch(const EngineState& state, std::string_view uri) {
+  auto promise = std::make_shared<std::promise<TileResponse>>();
+  std::future<TileResponse> response = promise->get_future();
+  HandleTileRequest(state, uri,
+                    [promise](TileResponse answer) { promise->set_value(std::move(answer)); });
+  if (response.wait_for(std::chrono::seconds(10)) != std::future_status::ready)
+    return TextResponseForTest("no answer");
+  return response.get();
+}
+
+std::string Body(const TileResponse& response) {
+  return response.png ? std::string(response.png->begin(), response.png->end()) : response.text;
+}
+
+std::string Png(DocumentId id, uint64_t page, uint32_t width) {
+  PngBytes png = FakePng(id, page, width);
+  return std::string(png.begin(), png.end());
+}
+
+class TileRequestTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(RoundTrip(engine_.sender(), OpenRequest{.path = "/a.pdf", .id = 3}));
+  }
+
+  FakeEngine engine_;
+  EngineState state_{engine_.sender()};
+};
+
+TEST_F(TileRequestTest, RepeatedRequestIsAnsweredFromTheCacheWithoutARender) {
+  TileResponse first = Fetch(state_, "pdftile://localhost/3/0?w=800");
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.headers, (std::vector<std::pair<std::string, std::string>>{
+                               {"Content-Type", "image/png"},
+                               {"Cache-Control", "public, max-age=31536000, immutable"},
+                               {"Access-Control-Allow-Origin", "*"},
+                           }));
+  EXPECT_EQ(Body(first), Png(3, 0, 800));
+  EXPECT_EQ(engine_.renders(), 1);
+  EXPECT_EQ(state_.large_cache->size(), 1u);
+  EXPECT_EQ(state_.small_cache->size(), 0u);
+
+  // A hit is answered before HandleTileRequest returns, whichever base the URL has.
+  std::optional<TileResponse> second;
+  HandleTileRequest(state_, "http://pdftile.localhost/3/0?w=800",
+                    [&second](TileResponse response) { second = std::move(response); });
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->status, 200);
+  EXPECT_EQ(second->headers, first.headers);
+  EXPECT_EQ(Body(*second), Png(3, 0, 800));
+  EXPECT_EQ(engine_.renders(), 1);
+}
+
+TEST_F(TileRequestTest, CacheIsChosenByTheWidthAsAskedAndKeyedByTheWidthRendered) {
+  const struct {
+    const char* query;
+    uint32_t rendered;
+    bool small;
+  } cases[] = {
+      {"w=200", 200, true}, {"w=512", 512, true},    {"w=513", 513, false},  {"w=10", 16, true},
+      {"w=0", 16, true},    {"w=9000", 6000, false}, {"w=abc", 1000, false}, {"", 1000, false},
+  };
+  for (const auto& c : cases) {
+    EngineState state(engine_.sender());  // fresh caches
+    TileResponse response = Fetch(state, std::string("pdftile://localhost/3/1?") + c.query);
+    EXPECT_EQ(response.status, 200) << c.query;
+    EXPECT_EQ(engine_.last_render_width(), c.rendered) << c.query;
+    const auto& used = c.small ? state.small_cache : state.large_cache;
+    const auto& unused = c.small ? state.large_cache : state.small_cache;
+    EXPECT_NE(used->Lookup({.page = 1, .id = 3, .width = c.rendered}), nullptr) << c.query;
+    EXPECT_EQ(unused->size(), 0u) << c.query;
+  }
+}
+
+TEST_F(TileRequestTest, OnlyAnExactCacheZeroPairBypassesTheCaches) {
+  auto cached = std::make_shared<const std::vector<uint8_t>>(1, 'c');
+  state_.small_cache->Insert({.page = 0, .id = 3, .width = 300}, cached);
+
+  TileResponse uncached = Fetch(state_, "pdftile://localhost/3/0?cache=0&w=300");
+  EXPECT_EQ(uncached.status, 200);
+  EXPECT_EQ(uncached.headers.size(), 3u);
+  EXPECT_EQ(Body(uncached), Png(3, 0, 300));
+  EXPECT_EQ(engine_.renders(), 1);
+  EXPECT_EQ(state_.small_cache->Lookup({.page = 0, .id = 3, .width = 300}), cached);
+  EXPECT_EQ(state_.large_cache->size(), 0u);
+
+  for (const char* uri :
+       {"pdftile://localhost/3/0?w=300&cache=00", "pdftile://localhost/3/0?w=300&cache=1"}) {
+    EXPECT_EQ(Body(Fetch(state_, uri)), "c") << uri;
+  }
+  EXPECT_EQ(engine_.renders(), 1);
+}
+
+TEST_F(TileRequestTest, FailuresAreAnsweredAndNeverCached) {
+  TileResponse not_open = Fetch(state_, "pdftile://localhost/9/0?w=800");
+  EXPECT_EQ(not_open.status, 404);
+  EXPECT_EQ(not_open.text, testing::NotOpenText(9));
+  EXPECT_TRUE(not_open.headers.empty());
+  EXPECT_EQ(not_open.png, nullptr);
+
+  TileResponse malformed = Fetch(state_, "pdftile://localhost/3/?w=800");
+  EXPECT_EQ(malformed.status, 400);
+  EXPECT_EQ(malformed.text, "malformed tile request");
+  EXPECT_TRUE(malformed.headers.empty());
+
+  EXPECT_EQ(engine_.renders(), 1);  // the malformed request rendered nothing
+  EXPECT_EQ(state_.large_cache->size(), 0u);
+  EXPECT_EQ(state_.small_cache->size(), 0u);
+}
+
+TEST(TileChannelTest, StoppedWorkerIsAnswered404) {
+  EngineState state(MakeRequestChannel().first);
+  TileResponse response = Fetch(state, "pdftile://localhost/3/0?w=800");
+  EXPECT_EQ(response.status, 404);
+  EXPECT_EQ(response.text, "PDFium worker has stopped");
+  EXPECT_EQ(state.large_cache->size(), 0u);
+}
+
+// A miss queues the render and returns; the response and the cache entry come with the reply.
+TEST(TileChannelTest, MissDoesNotWaitForTheWorker) {
+  auto [sender, receiver] = MakeRequestChannel();
+  EngineState state(std::move(sender));
+  std::optional<TileResponse> response;
+  HandleTileRequest(state, "pdftile://localhost/3/2?w=0",
+                    [&response](TileResponse answer) { response = std::move(answer); });
+  EXPECT_FALSE(response);
+
+  std::optional<EngineRequest> request = receiver.Receive();
+  ASSERT_TRUE(request && std::holds_alternative<RenderRequest>(*request));
+  auto& render = std::get<RenderRequest>(*request);
+  EXPECT_EQ(render.id, 3u);
+  EXPECT_EQ(render.page, 2u);
+  EXPECT_EQ(render.width, 16u);
+  render.reply.Send(FakePng(3, 2, 16));
+  ASSERT_TRUE(response);
+  EXPECT_EQ(Body(*response), Png(3, 2, 16));
+  EXPECT_NE(state.small_cache->Lookup({.page = 2, .id = 3, .width = 16}), nullptr);
+}
+
+}  // namespace
+}  // namespace pellam

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "src/pdfium/channel.h"
+#include "src/pdfium/page_requests.h"
+#include "tests/support/real_engine.h"
+
+namespace pellam {
+namespace {
+
+using testing::FixtureDoc;
+using testing::FixturePage;
+using testing::RealEngine;
+
+class TextSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FixtureDoc doc{.pages = {
+                       FixturePage{.lines = {"The quick brown fox", "jumps over the lazy dog"}},
+                       FixturePage{},
+                       FixturePage{.lines = {"Nothing here"}},
+                       FixturePage{.lines = {"FOX and fox", "a line ending in quick", "brown again"}},
+                       FixturePage{.width = 600, .height = 800, .lines = {"fox"}},
+                   }};
+    id_ = testing::NextTestDocumentId();
+    auto info = RoundTrip(RealEngine(), OpenRequest{.path = dir_.Write("t.pdf", doc), .id = id_});
+    ASSERT_TRUE(info) << info.error();
+  }
+  void TearDown() override { PostClose(RealEngine(), id_); }
+
+  Result<std::vector<SearchHit>> Search(const std::string& query,
+                                        uint64_t first = 0,
+                                        uint64_t count = 100) {
+    return RoundTrip(RealEngine(),
+                     SearchRequest{.id = id_, .query = query, .first = first, .count = count});
+  }
+
+  testing::TempDir dir_;
+  DocumentId id_ = 0;
+};
+
+std::vector<uint64_t> PagesOf(const std::vector<SearchHit>& hits) {
+  std::vector<uint64_t> pages;
+  for (const SearchHit& hit : hits)
+    pages.push_back(hit.page);
+  return pages;
+}
+
+TEST_F(TextSearchTest, PageTextKeepsTheEnginesLineBreaks) {
+  auto text = RoundTrip(RealEngine(), PageTextRequest{.id = id_, .page = 0});
+  ASSERT_TRUE(text) << text.error();
+  EXPECT_EQ(*text, "The quick brown fox\r\njumps over the lazy dog");
+  EXPECT_EQ(RoundTrip(RealEngine(), PageTextRequest{.id = id_, .page = 1}).value(), "");
+  EXPECT_EQ(RoundTrip(RealEngine(), PageTextRequest{.id = id_, .page = 5}).error(),
+            "page 5 is out of range: PageIndexOutOfBounds");
+}
+
+TEST_F(TextSearchTest, FindsEveryOccurrenceIgnoringCaseInPageOrder) {
+  auto hits = Search("fox");
+  ASSERT_TRUE(hits) << hits.error();
+  EXPECT_EQ(PagesOf(*hits), (std::vector<uint64_t>{0, 3, 3, 4}));
+  for (const SearchHit& hit : *hits)
+    EXPECT_FALSE(hit.rects.empty());
+  // Two hits on one page come in text order: "FOX" lies left of the second "fox".
+  EXPECT_LT((*hits)[1].rects[0].x, (*hits)[2].rects[0].x);
+  // A single space is searched like any other query.
+  EXPECT_FALSE(Search(" ")->empty());
+  EXPECT_TRUE(Search("")->empty());
+}
+
+TEST_F(TextSearchTest, OccurrenceOverTwoLinesHasTwoRects) {
+  auto hits = Search("quick brown", 3, 1);
+  ASSERT_TRUE(hits) << hits.error();
+  ASSERT_EQ(hits->size(), 1u);
+  ASSERT_EQ((*hits)[0].rects.size(), 2u);
+  EXPECT_LT((*hits)[0].rects[0].y, (*hits)[0].rects[1].y);
+}
+
+TEST_F(TextSearchTest, RangeIsLimitedToThePages) {
+  const uint64_t kMax = std::numeric_limits<uint64_t>::max();
+  const struct {
+    uint64_t first, count;
+    std::vector<uint64_t> pages;
+  } kCases[] = {
+      {0, 0, {}},          {5, 10, {}},           {kMax, kMax, {}},
+      {0, kMax, {0, 3, 3, 4}}, {1, 3, {3, 3}},    {4, kMax, {4}},
+  };
+  for (const auto& c : kCases) {
+    auto hits = Search("fox", c.first, c.count);
+    ASSERT_TRUE(hits) << hits.error();
+    EXPECT_EQ(PagesOf(*hits), c.pages) << c.first << "+" << c.count;
+  }
+}
+
+TEST_F(TextSearchTest, HitRectsAreFractionsOfThePageFromTheTop) {
+  auto hits = Search("fox", 4, 1);
+  ASSERT_TRUE(hits);
+  ASSERT_EQ(hits->size(), 1u);
+  const HitRect& r = (*hits)[0].rects[0];
+  // The only line starts at the 72 pt margin, its glyphs just below the top margin.
+  EXPECT_NEAR(r.x, 72.0f / 600, 0.01);
+  EXPECT_NEAR(r.y, 72.0f / 800, 0.02);
+  EXPECT_GT(r.w, 0);
+  EXPECT_GT(r.h, 0);
+}
+
+TEST(HitRectTest, ArithmeticInSinglePrecision) {
+  // The top-left quarter of a 600 x 800 page, in page coordinates with y upwards.
+  HitRect quarter = ToHitRect(0, 800, 300, 400, 600, 800);
+  EXPECT_EQ(quarter.x, 0.0f);
+  EXPECT_EQ(quarter.y, 0.0f);
+  EXPECT_EQ(quarter.w, 0.5f);
+  EXPECT_EQ(quarter.h, 0.5f);
+  // Edges given in the other order, and a rectangle reaching outside the page: not clamped.
+  HitRect swapped = ToHitRect(300, 400, 0, 800, 600, 800);
+  EXPECT_EQ(swapped.w, 0.5f);
+  HitRect outside = ToHitRect(-60, 880, 660, 760, 600, 800);
+  EXPECT_EQ(outside.x, -0.1f);
+  EXPECT_EQ(outside.y, -0.1f);
+  EXPECT_EQ(outside.w, 1.2f);
+}
+
+}  // namespace
+}  // namespace pellam

@@ -1,0 +1,101 @@
+#ifndef PELLAM_TESTS_SUPPORT_PDF_BUILDER_H_
+#define PELLAM_TESTS_SUPPORT_PDF_BUILDER_H_
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Writes small, uncompressed PDF 1.7 files for tests and benchmarks, so every fixture is described
+// next to the test that uses it instead of being a binary checked into the tree.
+//
+// Text strings (titles) are written as literal strings when they are plain ASCII, as UTF-16BE with
+// a byte-order mark when they are valid UTF-8 with other characters, and byte for byte otherwise.
+// All functions throw std::invalid_argument for a description that cannot be written (see each
+// field) and are safe to call from any thread.
+namespace pellam::testing {
+
+// Page text layout: Helvetica at kFontSizePt with kLeadingPt between baselines. Line k (0-based)
+// of a page of height h has its baseline at y = h - kMarginPt - kFontSizePt - k * kLeadingPt and
+// starts at x = kMarginPt, so the first line's em box touches the top margin.
+inline constexpr float kMarginPt = 72;
+inline constexpr float kFontSizePt = 12;
+inline constexpr float kLeadingPt = 14;
+
+struct FixtureRect {
+  float left, bottom, right, top;  // PDF user space, origin at the page's bottom-left corner
+};
+
+// The text field of FixtureDoc::text_field: a widget on page 0 whose appearance is a rectangle
+// filled with kTextFieldFill (0-255 RGB) and kTextFieldValue drawn on it in black.
+inline constexpr FixtureRect kTextFieldRect{72, 72, 288, 108};
+inline constexpr unsigned char kTextFieldFill[3] = {51, 102, 204};
+inline constexpr std::string_view kTextFieldName = "name";
+inline constexpr std::string_view kTextFieldValue = "Pellam field";
+
+struct FixturePage {
+  float width = 612, height = 792;
+  std::vector<std::string> lines;  // ASCII lines, laid out as described above
+  int rotate = 0;                  // written as /Rotate when non-zero, even if not a multiple of 90
+};
+
+// One item of a well-formed outline tree, written with /Parent, /Prev, /Next, /First, /Last and
+// /Count (every item open).
+struct FixtureBookmark {
+  std::optional<std::string> title;  // absent: no /Title key
+  // 0-based page; written as /Dest [page-object /Fit]. An index outside the document's pages is
+  // written as a bare page number ([index /Fit]), a destination the document cannot resolve to
+  // one of its page objects. Absent: no /Dest key.
+  std::optional<int> page;
+  std::vector<FixtureBookmark> children;
+};
+
+// An outline item of a damaged outline: every link is an index into FixtureDoc::raw_outline, -1
+// for none, written exactly as given, so sibling chains may loop and a child link may lead back to
+// an ancestor. /Parent is the outline root for the top-level chain (items[0] and its /Next chain)
+// and otherwise the first item found, breadth first, whose /First chain reaches this one; an item
+// reached by no link gets the root. `page` follows FixtureBookmark::page, with -1 meaning no
+// /Dest. An index outside [-1, items.size()) throws std::invalid_argument.
+struct RawBookmark {
+  std::string title;  // always written, "" as ()
+  int page = -1;
+  int first = -1;  // /First, and /Last = the last distinct item of its /Next chain
+  int next = -1;
+};
+
+struct FixtureDoc {
+  std::vector<FixturePage> pages;
+  // The /Title of the information dictionary written verbatim (a complete PDF object such as
+  // "(   )", "<FEFF0041>" or "(  Hi  )"); absent: the trailer has no /Info.
+  std::optional<std::string> title_literal;
+  std::vector<FixtureBookmark> outline;  // top-level items; empty: no /Outlines
+  std::vector<RawBookmark> raw_outline;  // replaces `outline` when non-empty; /First = items[0]
+  // Adds an AcroForm with one text field (see kTextFieldRect), so the engine reports a form.
+  // Requires at least one page, else std::invalid_argument.
+  bool text_field = false;
+};
+
+// The complete file. Page objects come in order; the /Pages tree is balanced with at most 64 kids
+// per node.
+std::string BuildPdf(const FixtureDoc& doc);
+
+// BuildPdf written to `path` (created or truncated). Throws std::runtime_error when the file
+// cannot be written.
+void WritePdf(const std::filesystem::path& path, const FixtureDoc& doc);
+
+// A large document, fast: `count` distinct page objects of the given size that share one content
+// stream showing `lines` and one font. When `alt_every` > 0, every alt_every-th page (0-based
+// index i with (i + 1) % alt_every == 0, i.e. pages 10, 20, ... counted from 1 for alt_every 10)
+// shows `alt_lines` instead, from a second shared stream. No outline, title or form.
+std::string BuildLargePdf(size_t count,
+                          float width,
+                          float height,
+                          const std::vector<std::string>& lines,
+                          const std::vector<std::string>& alt_lines = {},
+                          size_t alt_every = 0);
+
+}  // namespace pellam::testing
+
+#endif  // PELLAM_TESTS_SUPPORT_PDF_BUILDER_H_

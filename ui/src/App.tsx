@@ -1,0 +1,150 @@
+import { useEffect, useLayoutEffect, useMemo, useState } from "preact/hooks";
+import { onHostEvent } from "./bridge";
+import { decideKey, isTextField } from "./keyboard";
+import { fileName } from "./paths";
+import { PrintDialog } from "./print/PrintDialog";
+import type { PrintEnvironment } from "./print/printJob";
+import { runKeyCommand } from "./reader/keys";
+import { readerFor } from "./reader/reader";
+import { activeEntry } from "./reader/state";
+import type { Services } from "./services";
+import { FindBar } from "./shell/FindBar";
+import { TabStrip } from "./shell/TabStrip";
+import { Toolbar } from "./shell/Toolbar";
+import { Sidebar } from "./sidebar/Sidebar";
+import { hitsByPage } from "./viewer/hits";
+import { Viewer } from "./viewer/Viewer";
+
+export interface AppProps {
+  services: Services;
+  /** Where printing puts its content and how it loads page images; the page's own by default. */
+  printEnv?: PrintEnvironment;
+}
+
+export function shortcutPrefix(userAgent: string): string {
+  return userAgent.includes("Mac") ? "⌘" : "Ctrl+";
+}
+
+/** The root view: the whole interface, drawn from the reader's state. */
+export function App({ services, printEnv }: AppProps) {
+  const reader = readerFor(services);
+  const [state, setState] = useState(reader.state);
+
+  useLayoutEffect(() => {
+    setState(reader.state);
+    return reader.subscribe(() => setState(reader.state));
+  }, [reader]);
+
+  useEffect(() => {
+    void reader.start();
+    return () => reader.dispose();
+  }, [reader]);
+
+  useEffect(() => onHostEvent("file-drop", ({ paths }) => void reader.openDropped(paths)), [reader]);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      const current = reader.state;
+      const decision = decideKey(event, {
+        hasDocument: activeEntry(current) !== null,
+        printOpen: current.printOpen,
+        inTextField: isTextField(event.target),
+      });
+      if (decision.suppress) {
+        event.preventDefault();
+      }
+      if (decision.command) {
+        runKeyCommand(reader, decision.command);
+      }
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [reader]);
+
+  const hits = useMemo(() => hitsByPage(state.results), [state.results]);
+  const hitPages = useMemo(() => new Set(hits.keys()), [hits]);
+  const entry = activeEntry(state);
+  const tabs = useMemo(
+    () => state.documents.map(({ doc }) => ({ id: doc.id, label: fileName(doc.path), path: doc.path })),
+    [state.documents],
+  );
+
+  return (
+    <div class={state.dark ? "app dark" : "app"}>
+      <Toolbar state={state} reader={reader} />
+      {tabs.length > 0 && (
+        <TabStrip
+          tabs={tabs}
+          activeId={state.activeId}
+          onSelect={(id) => reader.activateDocument(id)}
+          onClose={(id) => reader.closeDocument(id)}
+          onNew={() => void reader.showOpenDialog()}
+        />
+      )}
+      {state.error !== null && (
+        <div class="error" role="alert">
+          {state.error}
+        </div>
+      )}
+      <div class="body">
+        {entry && state.sidebarOpen && (
+          <Sidebar
+            doc={entry.doc}
+            outline={entry.outline}
+            tab={state.sidebarTab}
+            onTab={(tab) => reader.setSidebarTab(tab)}
+            current={entry.page}
+            dark={state.dark}
+            hitPages={hitPages}
+            onJump={(page) => reader.goToPage(page)}
+          />
+        )}
+        {entry ? (
+          <div class="stage">
+            {state.findOpen && (
+              <FindBar
+                query={state.query}
+                onQuery={(query) => reader.setQuery(query)}
+                count={state.results.length}
+                current={state.currentHit}
+                searching={state.searching}
+                capped={state.capped}
+                onNext={() => reader.stepResult(1)}
+                onPrev={() => reader.stepResult(-1)}
+                onClose={() => reader.closeFind()}
+                focusToken={state.focusToken}
+              />
+            )}
+            <Viewer
+              key={entry.doc.id}
+              doc={entry.doc}
+              fit={state.fit}
+              zoom={state.zoom}
+              dark={state.dark}
+              onPageChange={(page) => reader.setCurrentPage(page)}
+              scrollTo={state.scrollTo}
+              onScrollHandled={(request) => reader.scrollHandled(request)}
+              hits={hits}
+              currentHit={state.currentHit}
+            />
+          </div>
+        ) : (
+          <div class="empty">
+            <h1>Open a PDF</h1>
+            <p>Drop a file here, or press {shortcutPrefix(services.userAgent)}O.</p>
+          </div>
+        )}
+      </div>
+      {state.printOpen && entry && (
+        <PrintDialog
+          key={entry.doc.id}
+          doc={entry.doc}
+          currentPage={entry.page}
+          onClose={() => reader.closePrint()}
+          print={services.print}
+          {...(printEnv ? { env: printEnv } : {})}
+        />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,131 @@
+// The page's only way to reach the host: named commands with a reply, and events the host pushes.
+
+import type { DocumentId, DocumentInfo, OutlineNode, SearchHit } from "./types";
+
+type NoArgs = Record<string, never>;
+
+/** Every command the host answers, with its arguments and its result. */
+export interface Commands {
+  open_document: { args: { path: string }; result: DocumentInfo };
+  close_document: { args: { id: DocumentId }; result: null };
+  document_outline: { args: { id: DocumentId }; result: OutlineNode[] };
+  page_text: { args: { id: DocumentId; page: number }; result: string };
+  search_pages: {
+    args: { id: DocumentId; query: string; first: number; count: number };
+    result: SearchHit[];
+  };
+  take_launch_path: { args: NoArgs; result: string | null };
+  open_file_dialog: { args: NoArgs; result: string[] };
+  set_window_title: { args: { title: string }; result: null };
+  open_external: { args: { url: string }; result: null };
+}
+
+export type CommandName = keyof Commands;
+export type CommandArgs<K extends CommandName> = Commands[K]["args"];
+export type CommandResult<K extends CommandName> = Commands[K]["result"];
+
+/** Calls a command; resolves with its result or rejects with the error text (always a string). */
+export type Invoke = <K extends CommandName>(
+  name: K,
+  args: CommandArgs<K>,
+) => Promise<CommandResult<K>>;
+
+interface MessageHandler {
+  postMessage(message: unknown): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: { pellam?: MessageHandler } };
+    __pellamHostEvent?: (name: string, payload: unknown) => void;
+  }
+}
+
+export const BRIDGE_MISSING = "the host bridge is not available";
+
+/** Reduces whatever the web view rejects with to the plain message text. */
+export function errorText(reason: unknown): string {
+  if (typeof reason === "string") {
+    return reason;
+  }
+  if (reason instanceof Error) {
+    return reason.message;
+  }
+  if (typeof reason === "object" && reason !== null && "message" in reason) {
+    const message = (reason as { message: unknown }).message;
+    if (typeof message === "string") {
+      return message;
+    }
+  }
+  return String(reason);
+}
+
+export const invoke: Invoke = async (name, args) => {
+  const handler = window.webkit?.messageHandlers?.pellam;
+  if (!handler) {
+    throw BRIDGE_MISSING;
+  }
+  try {
+    return (await handler.postMessage({ command: name, args })) as CommandResult<typeof name>;
+  } catch (reason) {
+    throw errorText(reason);
+  }
+};
+
+/** Events the host delivers through `window.__pellamHostEvent`, by name. */
+export interface HostEvents {
+  "file-drag": { phase: "enter" | "leave" };
+  "file-drop": { paths: string[] };
+}
+
+export type HostEventName = keyof HostEvents;
+type Listener<K extends HostEventName> = (payload: HostEvents[K]) => void;
+
+const listeners: { [K in HostEventName]: Set<Listener<K>> } = {
+  "file-drag": new Set(),
+  "file-drop": new Set(),
+};
+
+// The payload comes from outside the page; only well-formed ones reach the listeners.
+function parsePayload<K extends HostEventName>(name: K, payload: unknown): HostEvents[K] | null {
+  if (typeof payload !== "object" || payload === null) {
+    return null;
+  }
+  const record = payload as Record<string, unknown>;
+  if (name === "file-drop") {
+    const paths = record.paths;
+    if (!Array.isArray(paths) || !paths.every((p) => typeof p === "string")) {
+      return null;
+    }
+    return { paths: [...paths] } as HostEvents[K];
+  }
+  const phase = record.phase;
+  return phase === "enter" || phase === "leave" ? ({ phase } as HostEvents[K]) : null;
+}
+
+function dispatchHostEvent(name: string, payload: unknown): void {
+  if (name !== "file-drag" && name !== "file-drop") {
+    return;
+  }
+  const parsed = parsePayload(name, payload);
+  if (parsed === null) {
+    return;
+  }
+  for (const listener of [...listeners[name]] as Listener<typeof name>[]) {
+    listener(parsed as never);
+  }
+}
+
+/** Installs the function through which the host delivers its events. */
+export function installHostEventReceiver(): void {
+  window.__pellamHostEvent = dispatchHostEvent;
+}
+
+/** Listens for one kind of host event; returns the function that stops listening. */
+export function onHostEvent<K extends HostEventName>(name: K, listener: Listener<K>): () => void {
+  const set = listeners[name] as Set<Listener<K>>;
+  set.add(listener);
+  return () => {
+    set.delete(listener);
+  };
+}

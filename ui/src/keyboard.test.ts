@@ -1,0 +1,101 @@
+import { describe, expect, it } from "vitest";
+import { decideKey, isTextField, type KeyCommand, type KeyContext } from "./keyboard";
+
+type Mods = "" | "ctrl" | "meta" | "shift" | "ctrl+shift";
+
+function press(key: string, mods: Mods, context: Partial<KeyContext> = {}) {
+  return decideKey(
+    {
+      key,
+      ctrlKey: mods.includes("ctrl"),
+      metaKey: mods === "meta",
+      shiftKey: mods.includes("shift"),
+    },
+    { hasDocument: true, printOpen: false, inTextField: false, ...context },
+  );
+}
+
+describe("decideKey with a document", () => {
+  it.each<[string, Mods, KeyCommand, boolean]>([
+    ["o", "ctrl", "open", true],
+    ["O", "ctrl+shift", "open", true],
+    ["o", "meta", "open", true],
+    ["Tab", "ctrl", "next-tab", true],
+    ["Tab", "ctrl+shift", "previous-tab", true],
+    ["f", "ctrl", "find", true],
+    ["p", "ctrl", "print", true],
+    ["w", "meta", "close", true],
+    ["F3", "", "find-next", true],
+    ["F3", "shift", "find-previous", true],
+    ["g", "ctrl", "find-next", true],
+    ["G", "ctrl+shift", "find-previous", true],
+    ["Escape", "", "escape", false],
+    ["=", "ctrl", "zoom-in", true],
+    ["+", "ctrl+shift", "zoom-in", true],
+    ["-", "ctrl", "zoom-out", true],
+    ["0", "ctrl", "fit-width", true],
+    ["n", "", "next-page", false],
+    ["]", "", "next-page", false],
+    ["p", "", "previous-page", false],
+    ["[", "", "previous-page", false],
+    ["Home", "", "first-page", false],
+    ["End", "ctrl", "last-page", false],
+  ])("%s with %j → %s", (key, mods, command, suppress) => {
+    expect(press(key, mods)).toEqual({ command, suppress });
+  });
+
+  it("compares single-key page shortcuts exactly and needs no Mod", () => {
+    expect(press("N", "shift").command).toBeNull();
+    expect(press("n", "ctrl").command).toBeNull();
+  });
+});
+
+describe("decideKey in a text field", () => {
+  it("keeps Mod shortcuts, F3 and zoom, but leaves letters, Escape and Home to the field", () => {
+    const inField = { inTextField: true };
+    expect(press("f", "ctrl", inField).command).toBe("find");
+    expect(press("w", "ctrl", inField).command).toBe("close");
+    expect(press("F3", "", inField).command).toBe("find-next");
+    expect(press("=", "ctrl", inField).command).toBe("zoom-in");
+    expect(press("0", "ctrl", inField).command).toBe("fit-width");
+    for (const key of ["n", "p", "]", "Escape", "Home", "End"]) {
+      expect(press(key, "", inField)).toEqual({ command: null, suppress: false });
+    }
+  });
+});
+
+describe("decideKey without a document", () => {
+  const none = { hasDocument: false };
+  it("still opens, and suppresses the web view's find, print and close", () => {
+    expect(press("o", "ctrl", none)).toEqual({ command: "open", suppress: true });
+    for (const key of ["f", "p", "w"]) {
+      expect(press(key, "ctrl", none)).toEqual({ command: null, suppress: true });
+    }
+  });
+
+  it("leaves the other keys alone", () => {
+    for (const [key, mods] of [["F3", ""], ["=", "ctrl"], ["0", "ctrl"], ["n", ""], ["Escape", ""]] as const) {
+      expect(press(key, mods, none)).toEqual({ command: null, suppress: false });
+    }
+  });
+});
+
+describe("decideKey while printing", () => {
+  it("ignores every key", () => {
+    for (const [key, mods] of [["w", "ctrl"], ["Tab", "ctrl"], ["n", ""], ["o", "ctrl"]] as const) {
+      expect(press(key, mods, { printOpen: true })).toEqual({ command: null, suppress: false });
+    }
+  });
+});
+
+describe("isTextField", () => {
+  it("counts single-line boxes and text areas, not radios or buttons", () => {
+    const input = (type: string) => Object.assign(document.createElement("input"), { type });
+    expect(isTextField(input("text"))).toBe(true);
+    expect(isTextField(input("search"))).toBe(true);
+    expect(isTextField(document.createElement("textarea"))).toBe(true);
+    expect(isTextField(input("radio"))).toBe(false);
+    expect(isTextField(document.createElement("button"))).toBe(false);
+    expect(isTextField(null)).toBe(false);
+  });
+});

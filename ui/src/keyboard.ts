@@ -1,0 +1,111 @@
+// The window's keyboard shortcuts, as a pure mapping from a key event to a command. The rows are
+// tried in order and the first that matches decides; `suppress` says whether the web view's own
+// reaction to the key is prevented.
+
+export type KeyCommand =
+  | "open"
+  | "next-tab"
+  | "previous-tab"
+  | "find"
+  | "print"
+  | "close"
+  | "find-next"
+  | "find-previous"
+  | "escape"
+  | "zoom-in"
+  | "zoom-out"
+  | "fit-width"
+  | "next-page"
+  | "previous-page"
+  | "first-page"
+  | "last-page";
+
+export interface KeyInput {
+  key: string;
+  ctrlKey: boolean;
+  metaKey: boolean;
+  shiftKey: boolean;
+}
+
+export interface KeyContext {
+  hasDocument: boolean;
+  printOpen: boolean;
+  /** The key comes from a single-line input box or a text area. */
+  inTextField: boolean;
+}
+
+export interface KeyDecision {
+  command: KeyCommand | null;
+  suppress: boolean;
+}
+
+const ignore: KeyDecision = { command: null, suppress: false };
+
+const singleLineTypes = new Set(["text", "search", "number", "email", "url", "tel", "password"]);
+
+export function isTextField(target: EventTarget | null): boolean {
+  if (target instanceof HTMLTextAreaElement) {
+    return true;
+  }
+  return target instanceof HTMLInputElement && singleLineTypes.has(target.type);
+}
+
+export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
+  if (context.printOpen) {
+    return ignore;
+  }
+  const mod = event.ctrlKey || event.metaKey;
+  const key = event.key;
+  const letter = key.toLowerCase();
+  const doc = context.hasDocument;
+  // Rows that need a document act only with one; some keep the web view from reacting anyway.
+  const needsDocument = (command: KeyCommand, suppressWithout: boolean): KeyDecision =>
+    doc ? { command, suppress: true } : { command: null, suppress: suppressWithout };
+
+  if (mod && letter === "o") {
+    return { command: "open", suppress: true };
+  }
+  if (mod && key === "Tab") {
+    return { command: event.shiftKey ? "previous-tab" : "next-tab", suppress: true };
+  }
+  if (mod && letter === "f") {
+    return needsDocument("find", true);
+  }
+  if (mod && letter === "p") {
+    return needsDocument("print", true);
+  }
+  if (mod && letter === "w") {
+    return needsDocument("close", true);
+  }
+  if (key === "F3" || (mod && letter === "g")) {
+    return needsDocument(event.shiftKey ? "find-previous" : "find-next", false);
+  }
+  if (key === "Escape") {
+    return doc && !context.inTextField ? { command: "escape", suppress: false } : ignore;
+  }
+  if (mod && (key === "=" || key === "+")) {
+    return needsDocument("zoom-in", false);
+  }
+  if (mod && key === "-") {
+    return needsDocument("zoom-out", false);
+  }
+  if (mod && key === "0") {
+    return needsDocument("fit-width", false);
+  }
+  if (!doc || context.inTextField) {
+    return ignore;
+  }
+  if (!mod && (key === "n" || key === "]")) {
+    return { command: "next-page", suppress: false };
+  }
+  if (!mod && (key === "p" || key === "[")) {
+    return { command: "previous-page", suppress: false };
+  }
+  if (key === "Home") {
+    return { command: "first-page", suppress: false };
+  }
+  if (key === "End") {
+    return { command: "last-page", suppress: false };
+  }
+  return ignore;
+}

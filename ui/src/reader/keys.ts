@@ -1,0 +1,65 @@
+import type { KeyCommand } from "../keyboard";
+import type { Reader } from "./reader";
+import { activeEntry } from "./state";
+
+/** Carries out a keyboard command on the reader's current state. */
+export function runKeyCommand(reader: Reader, command: KeyCommand): void {
+  const state = reader.state;
+  const entry = activeEntry(state);
+  switch (command) {
+    case "open":
+      void reader.showOpenDialog();
+      return;
+    case "next-tab":
+    case "previous-tab":
+      reader.cycleTab(command === "next-tab" ? 1 : -1);
+      return;
+    case "find":
+      reader.openFind();
+      return;
+    case "print":
+      reader.openPrint();
+      return;
+    case "find-next":
+    case "find-previous":
+      if (state.findOpen) {
+        reader.stepResult(command === "find-next" ? 1 : -1);
+      } else {
+        reader.openFind();
+      }
+      return;
+    case "escape":
+      if (state.findOpen) {
+        reader.closeFind();
+      }
+      return;
+    case "zoom-in":
+    case "zoom-out":
+      reader.stepZoom(command === "zoom-in" ? 1 : -1);
+      return;
+    case "fit-width":
+      reader.setFit("width");
+      return;
+  }
+  if (!entry) {
+    return;
+  }
+  const last = entry.doc.page_count - 1;
+  switch (command) {
+    case "close":
+      reader.closeDocument(entry.doc.id);
+      return;
+    case "next-page":
+      if (last >= 0) reader.goToPage(Math.min(last, entry.page + 1));
+      return;
+    case "previous-page":
+      if (last >= 0) reader.goToPage(Math.max(0, entry.page - 1));
+      return;
+    case "first-page":
+      if (last >= 0) reader.goToPage(0);
+      return;
+    case "last-page":
+      if (last >= 0) reader.goToPage(last);
+      return;
+  }
+}

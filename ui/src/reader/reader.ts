@@ -1,0 +1,382 @@
+// The reader's state and every operation on it. Operations read the state as it is when they
+// look (never as it was when they began), and change the document list at once, so that an
+// operation that follows immediately already sees the change.
+
+import { errorText } from "../bridge";
+import { steppedZoom, type FitMode } from "../layout";
+import { parsePageNumber } from "../pageNumber";
+import { fileName, isPdfPath, samePath } from "../paths";
+import type { Services } from "../services";
+import type { DocumentId } from "../types";
+import { FindDriver, type FindHost } from "./find";
+import { loadSession, saveSession, sessionRecord } from "./session";
+import {
+  activeEntry,
+  currentPage,
+  initialState,
+  type DocumentEntry,
+  type ReaderState,
+  type ScrollRequest,
+  type SidebarTab,
+} from "./state";
+
+export const appTitle = "Pellam PDF";
+
+export interface OpenOptions {
+  /** Make the document the active one (default true). */
+  activate?: boolean;
+  /** 0-based start page, clamped to the document (default 0). */
+  page?: number;
+  /** Leave the error banner alone, neither setting nor clearing it (default false). */
+  quiet?: boolean;
+}
+
+export function windowTitle(path: string | null): string {
+  return path === null ? appTitle : `${fileName(path)} - ${appTitle}`;
+}
+
+export class Reader implements FindHost {
+  private current: ReaderState = initialState;
+  private readonly listeners = new Set<() => void>();
+  private readonly find: FindDriver;
+  private started = false;
+  private shownTitle: string | null = null;
+
+  constructor(private readonly services: Services) {
+    this.find = new FindDriver(this, services);
+  }
+
+  get state(): ReaderState {
+    return this.current;
+  }
+
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  }
+
+  /** Applies a change and everything that follows from it (page box, title, search, session). */
+  update(patch: Partial<ReaderState>): void {
+    const before = this.current;
+    let next: ReaderState = { ...before, ...patch };
+    const page = currentPage(next);
+    if (next.activeId !== before.activeId || page !== currentPage(before)) {
+      next = { ...next, pageInput: String(page + 1) };
+    }
+    this.current = next;
+
+    this.showTitle();
+    if (
+      next.activeId !== before.activeId ||
+      next.query !== before.query ||
+      next.findOpen !== before.findOpen
+    ) {
+      this.find.restart();
+    }
+    if (
+      this.current.restored &&
+      (!before.restored ||
+        next.documents !== before.documents ||
+        next.activeId !== before.activeId)
+    ) {
+      saveSession(this.services.storage, sessionRecord(this.current.documents, this.current.activeId));
+    }
+    for (const listener of [...this.listeners]) {
+      listener();
+    }
+  }
+
+  private showTitle(): void {
+    const entry = activeEntry(this.current);
+    const title = windowTitle(entry ? entry.doc.path : null);
+    if (title === this.shownTitle) {
+      return;
+    }
+    this.shownTitle = title;
+    this.services.invoke("set_window_title", { title }).catch(() => {
+      // The title simply stays as it was.
+    });
+  }
+
+  // ---- documents and tabs ----
+
+  async openPath(path: string, options: OpenOptions = {}): Promise<DocumentId | null> {
+    const { activate = true, page = 0, quiet = false } = options;
+    const existing = this.current.documents.find((entry) => samePath(entry.doc.path, path));
+    if (existing) {
+      if (activate) {
+        this.activateDocument(existing.doc.id);
+      }
+      return existing.doc.id;
+    }
+
+    this.update(quiet ? { opening: true } : { opening: true, error: null });
+    let doc;
+    try {
+      doc = await this.services.invoke("open_document", { path });
+    } catch (reason) {
+      this.update(quiet ? { opening: false } : { opening: false, error: errorText(reason) });
+      return null;
+    }
+    let outline: DocumentEntry["outline"] = [];
+    try {
+      outline = await this.services.invoke("document_outline", { id: doc.id });
+    } catch {
+      // A document without a readable outline opens all the same.
+    }
+    // A document without pages starts at 0 too; it has nothing to show either way.
+    const start = Math.max(0, Math.min(page, doc.page_count - 1));
+    this.update({
+      documents: [...this.current.documents, { doc, outline, page: start }],
+      opening: false,
+      ...(activate ? this.activation(doc.id, start) : {}),
+    });
+    return doc.id;
+  }
+
+  /** Makes a document active and scrolls to `page`, else to its stored page. */
+  activateDocument(id: DocumentId, page?: number): void {
+    this.update(this.activation(id, page));
+  }
+
+  private activation(id: DocumentId, page?: number): Partial<ReaderState> {
+    const entry = this.current.documents.find((e) => e.doc.id === id);
+    return { activeId: id, scrollTo: { page: page ?? entry?.page ?? 0 } };
+  }
+
+  closeDocument(id: DocumentId): void {
+    const { documents, activeId } = this.current;
+    const position = documents.findIndex((entry) => entry.doc.id === id);
+    if (position < 0) {
+      return;
+    }
+    this.services.invoke("close_document", { id }).catch(() => {
+      // The tab is gone already; nothing is left to undo.
+    });
+    const rest = documents.filter((entry) => entry.doc.id !== id);
+    if (activeId !== id) {
+      this.update({ documents: rest });
+      return;
+    }
+    // The right neighbour takes the closed tab's place; after the last tab, the new last one.
+    const neighbour = rest[position] ?? rest[position - 1];
+    this.update(
+      neighbour
+        ? { documents: rest, ...this.activation(neighbour.doc.id) }
+        : { documents: rest, activeId: null, scrollTo: null },
+    );
+  }
+
+  cycleTab(delta: 1 | -1): void {
+    const { documents, activeId } = this.current;
+    const n = documents.length;
+    if (n < 2) {
+      return;
+    }
+    const i = documents.findIndex((entry) => entry.doc.id === activeId);
+    this.activateDocument(documents[(i + delta + n) % n]!.doc.id);
+  }
+
+  async showOpenDialog(): Promise<void> {
+    let chosen: string[] | string | null;
+    try {
+      chosen = await this.services.invoke("open_file_dialog", {});
+    } catch (reason) {
+      this.update({ error: errorText(reason) });
+      return;
+    }
+    const paths = chosen === null ? [] : typeof chosen === "string" ? [chosen] : chosen;
+    await this.openInTurn(paths);
+  }
+
+  /** Opens the dropped files that are PDFs, in the order given. */
+  async openDropped(paths: readonly string[]): Promise<void> {
+    await this.openInTurn(paths.filter(isPdfPath));
+  }
+
+  private async openInTurn(paths: readonly string[]): Promise<void> {
+    for (const path of paths) {
+      await this.openPath(path);
+    }
+  }
+
+  // ---- start-up ----
+
+  /** Restores the previous session, then opens the launch path. Runs once per reader. */
+  async start(): Promise<void> {
+    if (this.started) {
+      return;
+    }
+    this.started = true;
+    this.showTitle();
+    await this.restoreSession();
+    let launchPath: string | null = null;
+    try {
+      launchPath = await this.services.invoke("take_launch_path", {});
+    } catch {
+      // No launch path, then.
+    }
+    if (typeof launchPath === "string" && launchPath !== "") {
+      await this.openPath(launchPath);
+    }
+    this.update({ restored: true });
+  }
+
+  private async restoreSession(): Promise<void> {
+    const record = loadSession(this.services.storage);
+    let chosen: DocumentId | null = null;
+    for (const [i, tab] of record.tabs.entries()) {
+      const id = await this.openPath(tab.path, { activate: false, page: tab.page, quiet: true });
+      if (id !== null && (chosen === null || i === record.active)) {
+        chosen = id;
+      }
+    }
+    if (chosen !== null) {
+      this.activateDocument(chosen);
+    }
+  }
+
+  /** Stops work that would outlive the view. */
+  dispose(): void {
+    this.find.cancel();
+  }
+
+  // ---- pages and zoom ----
+
+  goToPage(page: number): void {
+    this.update({ scrollTo: { page } });
+  }
+
+  scrollHandled(request: ScrollRequest): void {
+    if (this.current.scrollTo === request) {
+      this.update({ scrollTo: null });
+    }
+  }
+
+  setCurrentPage(page: number): void {
+    const entry = activeEntry(this.current);
+    if (!entry || entry.page === page) {
+      return;
+    }
+    this.update({
+      documents: this.current.documents.map((e) => (e === entry ? { ...e, page } : e)),
+    });
+  }
+
+  setPageInput(text: string): void {
+    this.update({ pageInput: text });
+  }
+
+  commitPageInput(): void {
+    const entry = activeEntry(this.current);
+    if (!entry) {
+      return;
+    }
+    const number = parsePageNumber(this.current.pageInput);
+    if (number !== null && number >= 1 && number <= entry.doc.page_count) {
+      this.update({ pageInput: String(number) });
+      this.goToPage(number - 1);
+    } else {
+      this.update({ pageInput: String(entry.page + 1) });
+    }
+  }
+
+  stepZoom(direction: 1 | -1): void {
+    const { fit, zoom } = this.current;
+    this.update({ zoom: steppedZoom(fit, zoom, direction), fit: "custom" });
+  }
+
+  setFit(fit: FitMode): void {
+    this.update({ fit });
+  }
+
+  toggleDark(): void {
+    this.update({ dark: !this.current.dark });
+  }
+
+  toggleSidebar(): void {
+    this.update({ sidebarOpen: !this.current.sidebarOpen });
+  }
+
+  setSidebarTab(sidebarTab: SidebarTab): void {
+    this.update({ sidebarTab });
+  }
+
+  clearError(): void {
+    this.update({ error: null });
+  }
+
+  // ---- find ----
+
+  openFind(): void {
+    this.update({ findOpen: true, focusToken: this.current.focusToken + 1 });
+  }
+
+  closeFind(): void {
+    this.update({ findOpen: false });
+  }
+
+  toggleFind(): void {
+    if (this.current.findOpen) {
+      this.closeFind();
+    } else {
+      this.openFind();
+    }
+  }
+
+  setQuery(query: string): void {
+    this.update({ query });
+  }
+
+  /** Steps through the results, wrapping at either end. */
+  stepResult(delta: 1 | -1): void {
+    const { results, currentHit } = this.current;
+    const n = results.length;
+    if (n === 0) {
+      return;
+    }
+    // Before any result is shown, Next shows the first and Previous the last.
+    const next = currentHit < 0 ? (delta > 0 ? 0 : n - 1) : (currentHit + delta + n) % n;
+    this.showResult(next);
+  }
+
+  /** Shows result `index`: marks it current and brings the top of the match into view. */
+  showResult(index: number): void {
+    const hit = this.current.results[index];
+    if (!hit) {
+      return;
+    }
+    const request: ScrollRequest = { page: hit.page };
+    const top = hit.rects[0]?.y;
+    if (top !== undefined) {
+      request.at = top;
+    }
+    this.update({ currentHit: index, scrollTo: request });
+  }
+
+  // ---- print ----
+
+  openPrint(): void {
+    if (activeEntry(this.current)) {
+      this.update({ printOpen: true });
+    }
+  }
+
+  closePrint(): void {
+    this.update({ printOpen: false });
+  }
+}
+
+const readers = new WeakMap<Services, Reader>();
+
+/** One reader per host connection, so a root view set up twice shares state and start-up. */
+export function readerFor(services: Services): Reader {
+  let reader = readers.get(services);
+  if (!reader) {
+    reader = new Reader(services);
+    readers.set(services, reader);
+  }
+  return reader;
+}

@@ -1,0 +1,78 @@
+// The reader's root state: open documents, tabs, and the view settings shared by all documents.
+
+import type { FitMode } from "../layout";
+import type { DocumentId, DocumentInfo, OutlineNode, SearchHit } from "../types";
+
+export interface DocumentEntry {
+  doc: DocumentInfo;
+  /** Empty when the outline could not be read. */
+  outline: OutlineNode[];
+  /** 0-based current page of this document. */
+  page: number;
+}
+
+/**
+ * A scroll the viewer still has to carry out. Each request is a new object, so asking for the
+ * same page twice scrolls twice.
+ */
+export interface ScrollRequest {
+  page: number;
+  /** Fraction of the page's height to bring to one third of the view; absent: page top. */
+  at?: number;
+}
+
+export type SidebarTab = "pages" | "contents";
+
+export interface ReaderState {
+  documents: DocumentEntry[];
+  activeId: DocumentId | null;
+  opening: boolean;
+  error: string | null;
+  fit: FitMode;
+  zoom: number;
+  dark: boolean;
+  sidebarOpen: boolean;
+  sidebarTab: SidebarTab;
+  scrollTo: ScrollRequest | null;
+  pageInput: string;
+  findOpen: boolean;
+  focusToken: number;
+  query: string;
+  results: SearchHit[];
+  currentHit: number;
+  searching: boolean;
+  capped: boolean;
+  printOpen: boolean;
+  restored: boolean;
+}
+
+export const initialState: ReaderState = {
+  documents: [],
+  activeId: null,
+  opening: false,
+  error: null,
+  fit: "width",
+  zoom: 1,
+  dark: false,
+  sidebarOpen: true,
+  sidebarTab: "pages",
+  scrollTo: null,
+  pageInput: "1",
+  findOpen: false,
+  focusToken: 0,
+  query: "",
+  results: [],
+  currentHit: -1,
+  searching: false,
+  capped: false,
+  printOpen: false,
+  restored: false,
+};
+
+export function activeEntry(state: ReaderState): DocumentEntry | null {
+  return state.documents.find((entry) => entry.doc.id === state.activeId) ?? null;
+}
+
+export function currentPage(state: ReaderState): number {
+  return activeEntry(state)?.page ?? 0;
+}

@@ -1,0 +1,35 @@
+// What the reader needs from its surroundings, gathered so that a test can hand in fakes.
+
+import { invoke, type Invoke } from "./bridge";
+
+/** The part of the web view's local storage the session uses. */
+export interface KeyValueStore {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+}
+
+export interface Services {
+  invoke: Invoke;
+  /** null when the web view gives the page no storage. */
+  storage: KeyValueStore | null;
+  userAgent: string;
+  /** The web view's print function; completes with its "afterprint" event. */
+  print: () => void;
+}
+
+function pageStorage(): KeyValueStore | null {
+  try {
+    return window.localStorage;
+  } catch {
+    return null;
+  }
+}
+
+export function hostServices(): Services {
+  return {
+    invoke,
+    storage: pageStorage(),
+    userAgent: navigator.userAgent,
+    print: () => window.print(),
+  };
+}

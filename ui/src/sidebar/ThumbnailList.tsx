@@ -1,0 +1,107 @@
+import { useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { tileUrl } from "../tiles";
+import type { DocumentInfo } from "../types";
+import { devicePixelRatio, tileWidth, visibleRange } from "../visibility";
+import {
+  assumedViewHeight,
+  thumbnailBoxes,
+  thumbOverscan,
+  thumbScrollTarget,
+  thumbWidth,
+} from "./thumbnails";
+
+export interface ThumbnailListProps {
+  doc: DocumentInfo;
+  current: number;
+  dark: boolean;
+  hitPages: ReadonlySet<number>;
+  onJump: (page: number) => void;
+}
+
+/** Page thumbnails of one document; only those near the visible part of the list exist. */
+export function ThumbnailList({ doc, current, dark, hitPages, onJump }: ThumbnailListProps) {
+  const element = useRef<HTMLDivElement>(null);
+  const [offset, setOffset] = useState(0);
+  const [height, setHeight] = useState(0);
+  const frame = useRef<number | null>(null);
+  const geometry = useMemo(() => thumbnailBoxes(doc.pages), [doc.pages]);
+
+  useLayoutEffect(() => {
+    const observer = new ResizeObserver((entries) => {
+      setHeight(entries[entries.length - 1]!.contentRect.height);
+    });
+    observer.observe(element.current!);
+    return () => {
+      observer.disconnect();
+      if (frame.current !== null) {
+        cancelAnimationFrame(frame.current);
+      }
+    };
+  }, []);
+
+  const onScroll = () => {
+    if (frame.current === null) {
+      frame.current = requestAnimationFrame(() => {
+        frame.current = null;
+        setOffset(element.current?.scrollTop ?? 0);
+      });
+    }
+  };
+
+  // Keep the current page's thumbnail in view; also once the list's height becomes known.
+  const measured = height > 0;
+  useLayoutEffect(() => {
+    const box = geometry.boxes[current];
+    const el = element.current!;
+    if (!box) {
+      return;
+    }
+    const target = thumbScrollTarget(box, el.scrollTop, height);
+    if (target !== null) {
+      el.scrollTop = target;
+      setOffset(el.scrollTop);
+    }
+  }, [current, measured, geometry]);
+
+  const range = visibleRange(geometry.boxes, offset, measured ? height : assumedViewHeight);
+  const width = tileWidth(thumbWidth, devicePixelRatio());
+  const items = [];
+  const last = Math.min(geometry.boxes.length - 1, range.last + thumbOverscan);
+  for (let index = Math.max(0, range.first - thumbOverscan); index <= last; index++) {
+    const box = geometry.boxes[index]!;
+    const n = index + 1;
+    const isCurrent = index === current;
+    const hasHits = hitPages.has(index);
+    items.push(
+      <button
+        key={index}
+        type="button"
+        class={isCurrent ? "thumb thumb-current" : "thumb"}
+        style={{ top: `${box.top}px`, height: `${box.height}px` }}
+        aria-label={hasHits ? `Page ${n}, has search results` : `Page ${n}`}
+        aria-current={isCurrent ? "page" : undefined}
+        onClick={() => onJump(index)}
+      >
+        <div class="thumb-frame" style={{ width: `${thumbWidth}px`, height: `${box.frameHeight}px` }}>
+          <img
+            class={dark ? "thumb-img page-img-dark" : "thumb-img"}
+            src={tileUrl(doc.id, index, width)}
+            alt=""
+            draggable={false}
+            decoding="async"
+          />
+          {hasHits && <span class="thumb-dot" aria-hidden="true" />}
+        </div>
+        <div class="thumb-label">{n}</div>
+      </button>,
+    );
+  }
+
+  return (
+    <div class="thumbs" ref={element} onScroll={onScroll}>
+      <div class="thumbs-canvas" style={{ height: `${geometry.totalHeight}px` }}>
+        {items}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,120 @@
+// A stand-in for the host in tests: documents by path, a recorded command log, and storage.
+
+import type { CommandArgs, CommandName, CommandResult, Invoke } from "../bridge";
+import type { KeyValueStore, Services } from "../services";
+import type { DocumentInfo, OutlineNode, PageSize, SearchHit } from "../types";
+
+export interface FakeFile {
+  pages: PageSize[];
+  /** The outline, or an error text for a failing outline call. */
+  outline?: OutlineNode[] | string;
+}
+
+export interface Call {
+  name: CommandName;
+  args: unknown;
+}
+
+export const letter: PageSize = { width: 612, height: 792 };
+
+export function pages(count: number, size: PageSize = letter): PageSize[] {
+  return Array.from({ length: count }, () => size);
+}
+
+export class MemoryStore implements KeyValueStore {
+  readonly values = new Map<string, string>();
+  getItem(key: string) {
+    return this.values.get(key) ?? null;
+  }
+  setItem(key: string, value: string) {
+    this.values.set(key, value);
+  }
+}
+
+export interface FakeHost {
+  services: Services;
+  calls: Call[];
+  storage: MemoryStore;
+  printed: number;
+  /** Files by path; a string is the error text its open fails with. */
+  files: Map<string, FakeFile | string>;
+  dialogAnswer: string[] | string;
+  launchPath: string | null;
+  search: (args: CommandArgs<"search_pages">) => Promise<SearchHit[]>;
+  commands(name: CommandName): unknown[];
+}
+
+export function fakeHost(files: Record<string, FakeFile | string> = {}): FakeHost {
+  let nextId = 1;
+  const host: FakeHost = {
+    calls: [],
+    storage: new MemoryStore(),
+    printed: 0,
+    files: new Map(Object.entries(files)),
+    dialogAnswer: [],
+    launchPath: null,
+    search: async () => [],
+    commands: (name) => host.calls.filter((c) => c.name === name).map((c) => c.args),
+    services: undefined as unknown as Services,
+  };
+  const open = new Map<number, FakeFile>();
+
+  async function answer(name: CommandName, args: unknown): Promise<unknown> {
+    switch (name) {
+      case "open_document": {
+        const { path } = args as CommandArgs<"open_document">;
+        const id = nextId++;
+        const file = host.files.get(path);
+        if (file === undefined) {
+          throw `could not open ${path}: file not found`;
+        }
+        if (typeof file === "string") {
+          throw file;
+        }
+        open.set(id, file);
+        const info: DocumentInfo = { id, path, title: null, page_count: file.pages.length, pages: file.pages };
+        return info;
+      }
+      case "document_outline": {
+        const { id } = args as CommandArgs<"document_outline">;
+        const outline = open.get(id)?.outline ?? [];
+        if (typeof outline === "string") {
+          throw outline;
+        }
+        return outline;
+      }
+      case "close_document":
+        open.delete((args as CommandArgs<"close_document">).id);
+        return null;
+      case "search_pages":
+        return host.search(args as CommandArgs<"search_pages">);
+      case "take_launch_path": {
+        const path = host.launchPath;
+        host.launchPath = null;
+        return path;
+      }
+      case "open_file_dialog":
+        return host.dialogAnswer;
+      case "set_window_title":
+      case "open_external":
+        return null;
+      case "page_text":
+        return "";
+    }
+  }
+
+  const invoke: Invoke = async <K extends CommandName>(name: K, args: CommandArgs<K>) => {
+    host.calls.push({ name, args });
+    return (await answer(name, args)) as CommandResult<K>;
+  };
+
+  host.services = {
+    invoke,
+    storage: host.storage,
+    userAgent: "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15",
+    print: () => {
+      host.printed++;
+    },
+  };
+  return host;
+}

@@ -1,0 +1,40 @@
+// Records exchanged with the back end, as its commands return them.
+
+/** Handle of an open document, issued by `open_document`; never reused within a run. */
+export type DocumentId = number;
+
+/** Size of one page in PDF points (1/72 inch). */
+export interface PageSize {
+  width: number;
+  height: number;
+}
+
+export interface DocumentInfo {
+  id: DocumentId;
+  /** The path exactly as it was passed to `open_document`. */
+  path: string;
+  title: string | null;
+  page_count: number;
+  pages: PageSize[];
+}
+
+export interface OutlineNode {
+  title: string;
+  /** 0-based page index, or null when the entry leads nowhere in this document. */
+  page: number | null;
+  children: OutlineNode[];
+}
+
+/** A match rectangle as fractions of the page's size, origin top-left, y growing downwards. */
+export interface HitRect {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+export interface SearchHit {
+  page: number;
+  /** Never empty. */
+  rects: HitRect[];
+}
