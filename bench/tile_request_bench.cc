@@ -60,4 +60,3 @@ BENCHMARK(BM_TileCacheHitWithBodyCopy);
 }  // namespace
 }  // namespace pellam
 
-BENCHMARK_MAIN();
