@@ -59,4 +59,3 @@ BENCHMARK(BM_TileCacheHitWithBodyCopy);
 
 }  // namespace
 }  // namespace pellam
-

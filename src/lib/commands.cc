@@ -1,9 +1,10 @@
 #include "src/lib/commands.h"
 
-#include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "src/lib/json_records.h"
@@ -71,6 +72,13 @@ class Arguments {
   const json& args_;
 };
 
+// What a command body works with.
+struct Command {
+  const EngineState& state;
+  LaunchPath& launch_path;
+  Arguments args;
+};
+
 // A reply callback that hands the worker's result to `done` as JSON text, or its error text
 // unchanged.
 template <typename T>
@@ -85,83 +93,90 @@ auto AnswerWithJson(CommandDone done) {
   };
 }
 
-void OpenDocument(const EngineState& state, const Arguments& args, CommandDone done) {
-  auto path = args.String("path");
+void OpenDocument(const Command& command, CommandDone done) {
+  auto path = command.args.String("path");
   if (!path)
     return done(Fail(path.error()));
   // The id is used up even when the open fails, so ids are never reused within a run.
-  DocumentId id = state.next_document_id->fetch_add(1);
-  SendRequest(state.sender, OpenRequest{.path = std::move(*path), .id = id},
+  DocumentId id = command.state.next_document_id->fetch_add(1);
+  SendRequest(command.state.sender, OpenRequest{.path = std::move(*path), .id = id},
               AnswerWithJson<DocumentInfo>(std::move(done)));
 }
 
-void CloseDocument(const EngineState& state, const Arguments& args, CommandDone done) {
-  auto id = args.Id();
+void CloseDocument(const Command& command, CommandDone done) {
+  auto id = command.args.Id();
   if (!id)
     return done(Fail(id.error()));
-  PostClose(state.sender, *id);
-  state.large_cache->Purge(*id);
-  state.small_cache->Purge(*id);
+  PostClose(command.state.sender, *id);
+  command.state.large_cache->Purge(*id);
+  command.state.small_cache->Purge(*id);
   done("null");
 }
 
-void DocumentOutline(const EngineState& state, const Arguments& args, CommandDone done) {
-  auto id = args.Id();
+void DocumentOutline(const Command& command, CommandDone done) {
+  auto id = command.args.Id();
   if (!id)
     return done(Fail(id.error()));
-  SendRequest(state.sender, OutlineRequest{.id = *id},
+  SendRequest(command.state.sender, OutlineRequest{.id = *id},
               AnswerWithJson<std::vector<OutlineNode>>(std::move(done)));
 }
 
-void PageText(const EngineState& state, const Arguments& args, CommandDone done) {
-  auto id = args.Id();
+void PageText(const Command& command, CommandDone done) {
+  auto id = command.args.Id();
   if (!id)
     return done(Fail(id.error()));
-  auto page = args.Integer("page", kMaxIndex);
+  auto page = command.args.Integer("page", kMaxIndex);
   if (!page)
     return done(Fail(page.error()));
-  SendRequest(state.sender, PageTextRequest{.id = *id, .page = *page},
+  SendRequest(command.state.sender, PageTextRequest{.id = *id, .page = *page},
               AnswerWithJson<std::string>(std::move(done)));
 }
 
-void SearchPages(const EngineState& state, const Arguments& args, CommandDone done) {
-  auto id = args.Id();
+void SearchPages(const Command& command, CommandDone done) {
+  auto id = command.args.Id();
   if (!id)
     return done(Fail(id.error()));
-  auto query = args.String("query");
+  auto query = command.args.String("query");
   if (!query)
     return done(Fail(query.error()));
-  auto first = args.Integer("first", kMaxIndex);
+  auto first = command.args.Integer("first", kMaxIndex);
   if (!first)
     return done(Fail(first.error()));
-  auto count = args.Integer("count", kMaxIndex);
+  auto count = command.args.Integer("count", kMaxIndex);
   if (!count)
     return done(Fail(count.error()));
   // First and count go to the worker as given; it limits the range to the document's pages.
   SendRequest(
-      state.sender,
+      command.state.sender,
       SearchRequest{.id = *id, .query = std::move(*query), .first = *first, .count = *count},
       AnswerWithJson<std::vector<SearchHit>>(std::move(done)));
 }
 
-void TakeLaunchPath(LaunchPath& launch_path, CommandDone done) {
-  std::optional<std::string> path = launch_path.Take();
+void TakeLaunchPath(const Command& command, CommandDone done) {
+  std::optional<std::string> path = command.launch_path.Take();
   done(path ? StringToJson(*path) : "null");
 }
 
-constexpr std::array<std::string_view, 6> kCommandNames = {
-    "open_document", "close_document", "document_outline",
-    "page_text",     "search_pages",   "take_launch_path",
+using CommandHandler = void (*)(const Command&, CommandDone);
+
+constexpr std::pair<std::string_view, CommandHandler> kCommands[] = {
+    {"open_document", OpenDocument},       {"close_document", CloseDocument},
+    {"document_outline", DocumentOutline}, {"page_text", PageText},
+    {"search_pages", SearchPages},         {"take_launch_path", TakeLaunchPath},
 };
+
+CommandHandler FindCommand(std::string_view name) {
+  for (const auto& [command, handler] : kCommands) {
+    if (command == name)
+      return handler;
+  }
+  return nullptr;
+}
 
 }  // namespace
 
 bool IsBackendCommand(std::string_view name) {
-  for (std::string_view command : kCommandNames) {
-    if (command == name)
-      return true;
-  }
-  return false;
+  return FindCommand(name) != nullptr;
 }
 
 void RunCommand(const EngineState& state,
@@ -169,21 +184,11 @@ void RunCommand(const EngineState& state,
                 std::string_view name,
                 const nlohmann::json& args,
                 CommandDone done) {
-  Arguments arguments(name, args);
-  if (name == "open_document")
-    OpenDocument(state, arguments, std::move(done));
-  else if (name == "close_document")
-    CloseDocument(state, arguments, std::move(done));
-  else if (name == "document_outline")
-    DocumentOutline(state, arguments, std::move(done));
-  else if (name == "page_text")
-    PageText(state, arguments, std::move(done));
-  else if (name == "search_pages")
-    SearchPages(state, arguments, std::move(done));
-  else if (name == "take_launch_path")
-    TakeLaunchPath(launch_path, std::move(done));
-  else
-    done(Fail("unknown command " + std::string(name)));
+  CommandHandler handler = FindCommand(name);
+  if (!handler)
+    return done(Fail("unknown command " + std::string(name)));
+  handler(Command{.state = state, .launch_path = launch_path, .args = Arguments(name, args)},
+          std::move(done));
 }
 
 }  // namespace pellam

@@ -279,8 +279,7 @@ class Encoder {
   void Reserve(size_t bytes) {
     const size_t needed = pos_ + bytes + 8;
     if (out_.size() < needed) {
-      // Grow within the reserved room before growing the allocation.
-      out_.resize(std::max(needed, std::min(out_.capacity(), out_.size() * 2)));
+      out_.resize(needed);  // past the capacity, the vector grows geometrically
     }
   }
 

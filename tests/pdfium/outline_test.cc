@@ -20,9 +20,10 @@ std::string Describe(const std::vector<OutlineNode>& nodes) {
   for (const OutlineNode& node : nodes) {
     if (!out.empty())
       out += ' ';
-    out += node.title + "@" + (node.page ? std::to_string(*node.page) : "-");
+    out.append(node.title).append("@");
+    out.append(node.page ? std::to_string(*node.page) : std::string("-"));
     if (!node.children.empty())
-      out += "[" + Describe(node.children) + "]";
+      out.append("[").append(Describe(node.children)).append("]");
   }
   return out;
 }

@@ -1,0 +1,254 @@
+"""Drives the real program under Xvfb through WebKitWebDriver, with a plain HTTP client.
+
+Xvfb, the driver and the program are this harness's own processes; each is stopped by its id.
+Every App gets its own data and cache folders, so no run sees another's storage.
+"""
+from __future__ import annotations
+
+import base64
+import json
+import os
+import shutil
+import socket
+import subprocess
+import time
+import urllib.error
+import urllib.request
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parents[2]
+ARTIFACTS = Path(__file__).resolve().parent / "artifacts"
+
+
+def program_path() -> Path:
+    """The program under test: $PELLAM_PDF, else the default build folder's."""
+    return Path(os.environ.get("PELLAM_PDF", REPO / "build" / "src" / "host" / "pellam-pdf"))
+
+
+def free_port() -> int:
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def stop_process(process: subprocess.Popen, timeout: float = 5) -> None:
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+class Xvfb:
+    """A virtual X display of its own; Xvfb picks a free display number."""
+
+    def __init__(self, width: int = 1600, height: int = 1200) -> None:
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            stop_process(self.process)
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{number}"
+
+    def stop(self) -> None:
+        stop_process(self.process)
+
+
+def program_environment(display: str, home: Path) -> dict[str, str]:
+    """The environment of the driver and so of the program: its own display and folders."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith(("XDG_", "WAYLAND", "DBUS"))}
+    for name in ("data", "cache", "config", "runtime"):
+        (home / name).mkdir(parents=True, exist_ok=True)
+    (home / "runtime").chmod(0o700)
+    env.update(
+        DISPLAY=display,
+        GDK_BACKEND="x11",
+        XDG_DATA_HOME=str(home / "data"),
+        XDG_CACHE_HOME=str(home / "cache"),
+        XDG_CONFIG_HOME=str(home / "config"),
+        XDG_RUNTIME_DIR=str(home / "runtime"),
+        # No session bus: nothing may start one on the tests' behalf.
+        DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent",
+        NO_AT_BRIDGE="1",
+        GTK_USE_PORTAL="0",
+    )
+    return env
+
+
+class WebDriverError(RuntimeError):
+    pass
+
+
+class BridgeError(Exception):
+    """A bridge call that the host answered with an error message."""
+
+
+class WebDriver:
+    """One WebKitWebDriver process; the program it starts inherits `env`."""
+
+    def __init__(self, env: dict[str, str], log: Path) -> None:
+        self.port = free_port()
+        self.log = open(log, "ab")
+        self.process = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
+                                        stdout=self.log, stderr=subprocess.STDOUT)
+        self.base = f"http://127.0.0.1:{self.port}"
+        deadline = time.monotonic() + 10
+        while True:
+            try:
+                if self.request("GET", "/status")["ready"]:
+                    break
+            except (OSError, WebDriverError):
+                pass
+            if time.monotonic() > deadline:
+                self.stop()
+                raise RuntimeError("WebKitWebDriver did not start")
+            time.sleep(0.05)
+
+    def request(self, method: str, path: str, body: dict | None = None,
+                timeout: float = 120) -> dict | list | str | None:
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(self.base + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=timeout) as response:
+                return json.loads(response.read() or b"null").get("value")
+        except urllib.error.HTTPError as error:
+            try:
+                value = json.loads(error.read()).get("value", {})
+            except ValueError:
+                value = {}
+            raise WebDriverError(f"{method} {path}: {value.get('error')}: "
+                                 f"{value.get('message')}") from None
+
+    def stop(self) -> None:
+        stop_process(self.process)
+        self.log.close()
+
+
+class App:
+    """The program, started by a WebDriver session with --automation and `args`."""
+
+    def __init__(self, display: str, home: Path, args: list[str] = (), name: str = "app",
+                 extra_env: dict[str, str] | None = None) -> None:
+        self.home = home
+        self.args = list(args)
+        self.env = program_environment(display, home) | (extra_env or {})
+        ARTIFACTS.mkdir(exist_ok=True)
+        self.driver = WebDriver(self.env, ARTIFACTS / f"{name}.log")
+        self.session = None
+        self.start()
+
+    # Lifecycle
+
+    def start(self) -> None:
+        capabilities = {
+            "webkitgtk:browserOptions": {
+                "binary": str(program_path()),
+                "args": ["--automation", *self.args],
+            },
+            "timeouts": {"script": 120_000},
+        }
+        value = self.driver.request("POST", "/session",
+                                    {"capabilities": {"alwaysMatch": capabilities}})
+        self.session = value["sessionId"]
+        self.wait_until(lambda: self.execute(
+            "return document.readyState === 'complete' && !!window.webkit"), timeout=30)
+
+    def stop(self) -> None:
+        if self.session:
+            try:
+                self.driver.request("DELETE", f"/session/{self.session}", timeout=30)
+            except (OSError, WebDriverError):
+                pass
+            self.session = None
+
+    def restart(self, args: list[str] | None = None) -> None:
+        """Ends the program and starts it again with the same data folders."""
+        self.stop()
+        if args is not None:
+            self.args = list(args)
+        self.start()
+
+    def close(self) -> None:
+        self.stop()
+        self.driver.stop()
+
+    # WebDriver commands
+
+    def command(self, method: str, path: str, body: dict | None = None):
+        return self.driver.request(method, f"/session/{self.session}{path}", body)
+
+    def execute(self, script: str, *args):
+        return self.command("POST", "/execute/sync", {"script": script, "args": list(args)})
+
+    def execute_async(self, script: str, *args):
+        """Runs `script` with `args`; the script calls the last argument with its result."""
+        return self.command("POST", "/execute/async", {"script": script, "args": list(args)})
+
+    def find(self, css: str) -> str:
+        value = self.command("POST", "/element", {"using": "css selector", "value": css})
+        return next(iter(value.values()))
+
+    def screenshot(self, name: str) -> Path:
+        ARTIFACTS.mkdir(exist_ok=True)
+        path = ARTIFACTS / f"{name}.png"
+        path.write_bytes(base64.b64decode(self.command("GET", "/screenshot")))
+        return path
+
+    # The page's bridge
+
+    def post(self, message):
+        """Posts `message` to the host's bridge; returns {"ok": value} or {"error": text}."""
+        return self.execute_async(
+            """const [message, done] = arguments;
+            window.webkit.messageHandlers.pellam.postMessage(message).then(
+              (value) => done({ok: value === undefined ? null : value}),
+              (error) => done({error: error instanceof Error ? error.message : String(error)}));""",
+            message)
+
+    def call(self, command: str, args: dict | None = None):
+        """Calls a bridge command; returns its result or raises BridgeError with the message."""
+        answer = self.post({"command": command, "args": args or {}})
+        if "error" in answer:
+            raise BridgeError(answer["error"])
+        return answer["ok"]
+
+    def load_image(self, url: str) -> dict:
+        """Loads `url` into an off-screen image; returns {"loaded", "width", "height"}."""
+        return self.execute_async(
+            """const [url, done] = arguments;
+            const image = new Image();
+            image.onload = () => done({loaded: true, width: image.naturalWidth,
+                                       height: image.naturalHeight});
+            image.onerror = () => done({loaded: false});
+            image.src = url;""", url)
+
+    # The window, as the X server sees it
+
+    def windows_titled(self, title: str) -> list[str]:
+        result = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], env=self.env,
+                                capture_output=True, text=True)
+        return result.stdout.split()
+
+    @staticmethod
+    def wait_until(condition, timeout: float = 10, interval: float = 0.05):
+        deadline = time.monotonic() + timeout
+        while True:
+            value = condition()
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise TimeoutError("condition not met in time")
+            time.sleep(interval)
+
+
+def remove_tree(path: Path) -> None:
+    shutil.rmtree(path, ignore_errors=True)

@@ -1,0 +1,60 @@
+"""Start-up: the window, the launch path, the page's storage, and a missing engine library."""
+import struct
+import subprocess
+
+from harness import program_environment
+
+
+def test_window_has_its_default_and_minimum_size(launch):
+    app = launch()
+    rect = app.command("GET", "/window/rect")
+    assert (rect["width"], rect["height"]) == (1280, 860)
+    assert app.windows_titled("Pellam PDF")
+
+    rect = app.command("POST", "/window/rect", {"width": 100, "height": 100})
+    assert (rect["width"], rect["height"]) == (480, 400)
+
+
+def test_screenshot_shows_the_page(launch):
+    app = launch()
+    app.wait_until(lambda: app.execute("return document.body.childElementCount > 0"))
+    shot = app.screenshot("start-up").read_bytes()
+    assert shot.startswith(b"\x89PNG")
+    width, height = struct.unpack(">II", shot[16:24])
+    assert (width, height) == (1280, 860)
+
+
+def test_launch_path_is_handed_out_once(launch, fixtures):
+    path = str(fixtures.three_pages)
+    # Arguments without the extension are skipped; the PDF after them is the launch path.
+    app = launch("--some-option", "notes.txt", path)
+    first = app.call("take_launch_path")
+    if first is None:
+        # The page asked first and opened the file: its tab names the window.
+        app.wait_until(lambda: app.windows_titled("three pages.pdf - Pellam PDF"))
+    else:
+        assert first == path
+    assert app.call("take_launch_path") is None
+
+    app.execute("location.reload()")
+    app.wait_until(lambda: app.execute(
+        "return document.readyState === 'complete' && !!window.webkit"))
+    assert app.call("take_launch_path") is None
+
+
+def test_page_storage_survives_a_restart(launch):
+    app = launch()
+    app.execute("localStorage.setItem('e2e.kept', 'yes')")
+    app.restart()
+    assert app.execute("return location.origin") == "app://localhost"
+    assert app.execute("return localStorage.getItem('e2e.kept')") == "yes"
+
+
+def test_without_an_engine_library_start_up_fails(display, tmp_path, no_engine_program):
+    env = program_environment(display, tmp_path)
+    env.pop("PDFIUM_LIB_DIR", None)
+    result = subprocess.run([str(no_engine_program)], env=env, capture_output=True, text=True,
+                            timeout=60)
+    assert result.returncode != 0
+    last_line = result.stderr.strip().splitlines()[-1]
+    assert last_line.startswith("could not initialise PDFium: "), result.stderr
