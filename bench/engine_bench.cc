@@ -39,9 +39,9 @@ const std::string& LargeDocument(size_t pages) {
   static std::map<size_t, std::string> paths;
   auto& path = paths[pages];
   if (path.empty()) {
-    path = Dir().WriteBytes("large-" + std::to_string(pages) + ".pdf",
-                            testing::BuildLargePdf(pages, 612, 792, bench::TextPageLines(),
-                                                   bench::NeedleLines(), 10));
+    path = Dir().WriteBytes(
+        "large-" + std::to_string(pages) + ".pdf",
+        testing::BuildLargePdf(pages, 612, 792, bench::TextPageLines(), bench::NeedleLines(), 10));
   }
   return path;
 }
@@ -104,10 +104,11 @@ void BM_Search1000Pages(benchmark::State& state) {
   RoundTrip(RealEngine(), OpenRequest{.path = path, .id = id});
   size_t hits = 0;
   for (auto _ : state) {
-    auto found = RoundTrip(RealEngine(), SearchRequest{.id = id,
-                                                       .query = "needle",
-                                                       .first = 0,
-                                                       .count = std::numeric_limits<uint64_t>::max()});
+    auto found =
+        RoundTrip(RealEngine(), SearchRequest{.id = id,
+                                              .query = "needle",
+                                              .first = 0,
+                                              .count = std::numeric_limits<uint64_t>::max()});
     hits = found ? found->size() : 0;
   }
   PostClose(RealEngine(), id);
@@ -119,4 +120,3 @@ BENCHMARK(BM_Search1000Pages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace pellam
-

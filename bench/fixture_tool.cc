@@ -1,6 +1,6 @@
 // pellam-fixture: writes the benchmark documents.
-//   pellam-fixture large OUT.pdf PAGES   a text document of PAGES letter pages, "needle" on every 10th
-//   pellam-fixture text OUT.pdf          one letter page of running text
+//   pellam-fixture large OUT.pdf PAGES   a text document of PAGES letter pages, "needle" on every
+//   10th pellam-fixture text OUT.pdf          one letter page of running text
 
 #include <cstdlib>
 #include <fstream>

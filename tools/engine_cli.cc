@@ -70,7 +70,8 @@ int Render(const EngineSender& engine, DocumentId id, const std::vector<std::str
     return Failed(png.error());
   if (out) {
     std::ofstream file(*out, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    file.write(reinterpret_cast<const char*>(png->data()),
+               static_cast<std::streamsize>(png->size()));
     if (!file)
       return Failed("could not write " + *out);
   } else {

@@ -29,7 +29,9 @@ std::expected<std::unique_ptr<SourceFile>, EngineError> SourceFile::Open(const s
   return std::unique_ptr<SourceFile>(new SourceFile(fd));
 }
 
-int SourceFile::ReadBlock(void* param, unsigned long position, unsigned char* buffer,
+int SourceFile::ReadBlock(void* param,
+                          unsigned long position,
+                          unsigned char* buffer,
                           unsigned long size) {
   auto* file = static_cast<SourceFile*>(param);
   if (position > static_cast<unsigned long>(LLONG_MAX))

@@ -27,7 +27,9 @@ class SourceFile {
 
  private:
   explicit SourceFile(int fd);
-  static int ReadBlock(void* param, unsigned long position, unsigned char* buffer,
+  static int ReadBlock(void* param,
+                       unsigned long position,
+                       unsigned char* buffer,
                        unsigned long size);
 
   int fd_;

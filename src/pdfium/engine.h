@@ -13,10 +13,10 @@ namespace pellam {
 
 // What the library search looks at; each field may be absent.
 struct LibrarySearchInputs {
-  std::optional<std::string> env_dir;                  // PDFIUM_LIB_DIR
-  std::optional<std::filesystem::path> resource_dir;   // installed share directory
-  std::optional<std::filesystem::path> executable;     // the running program's path
-  std::optional<std::filesystem::path> build_folder;   // fixed when the program is built
+  std::optional<std::string> env_dir;                 // PDFIUM_LIB_DIR
+  std::optional<std::filesystem::path> resource_dir;  // installed share directory
+  std::optional<std::filesystem::path> executable;    // the running program's path
+  std::optional<std::filesystem::path> build_folder;  // fixed when the program is built
 };
 
 // The inputs of this process: PDFIUM_LIB_DIR, <exe dir>/../share/pellam-pdf when it exists,

@@ -77,8 +77,8 @@ std::string Quoted(const char* text) {
 
 std::string Text(const IoError& error) {
   return "IoError(\n    Os {\n        code: " + std::to_string(error.code) +
-         ",\n        kind: " + IoErrorKind(error.code) + ",\n        message: " +
-         Quoted(std::strerror(error.code)) + ",\n    },\n)";
+         ",\n        kind: " + IoErrorKind(error.code) +
+         ",\n        message: " + Quoted(std::strerror(error.code)) + ",\n    },\n)";
 }
 
 std::string Text(const PdfiumLibraryInternalError& error) {

@@ -7,7 +7,14 @@
 namespace pellam {
 
 // The engine's failure codes, as FPDF_GetLastError reports them.
-enum class PdfiumFailure { kUnknown, kFileError, kFormatError, kPasswordError, kSecurityError, kPageError };
+enum class PdfiumFailure {
+  kUnknown,
+  kFileError,
+  kFormatError,
+  kPasswordError,
+  kSecurityError,
+  kPageError
+};
 
 struct IoError {
   int code = 0;  // errno

@@ -43,11 +43,10 @@ Result<std::unique_ptr<PdfiumLibrary>> PdfiumLibrary::Load(
     return Fail(LoadFailure(library_path, dlerror()));
   std::unique_ptr<PdfiumLibrary> library(new PdfiumLibrary(handle));
 
-#define PELLAM_BIND_ENTRY(name, ...)                                          \
-  dlerror();                                                                  \
-  library->api_.name = reinterpret_cast<decltype(library->api_.name)>(        \
-      dlsym(handle, #name));                                                  \
-  if (!library->api_.name)                                                    \
+#define PELLAM_BIND_ENTRY(name, ...)                                                         \
+  dlerror();                                                                                 \
+  library->api_.name = reinterpret_cast<decltype(library->api_.name)>(dlsym(handle, #name)); \
+  if (!library->api_.name)                                                                   \
     return Fail(LoadFailure(library_path, dlerror()));
   PELLAM_PDFIUM_FUNCTIONS(PELLAM_BIND_ENTRY)
 #undef PELLAM_BIND_ENTRY

@@ -67,7 +67,7 @@ inline constexpr int kFpdfRenderReverseByteOrder = 0x10;
 
 // X(name, return type, parameter types...) for every entry point the binding declares, in the
 // order they are bound. A library lacking any of them is rejected.
-#define PELLAM_PDFIUM_FUNCTIONS(X)                                                               \
+#define PELLAM_PDFIUM_FUNCTIONS(X)                                                              \
   X(FPDF_InitLibrary, void)                                                                     \
   X(FPDF_GetLastError, unsigned long)                                                           \
   X(FPDF_LoadCustomDocument, FpdfDocument, FpdfFileAccess*, const char*)                        \

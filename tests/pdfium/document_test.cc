@@ -70,8 +70,8 @@ TEST(DocumentTest, FailedOpensGiveTheEngineErrorText) {
   std::string not_pdf = dir.WriteBytes("notes.pdf", "just some text, not a PDF\n");
   auto info = OpenAs(testing::NextTestDocumentId(), not_pdf);
   ASSERT_FALSE(info);
-  EXPECT_EQ(info.error(), "could not open " + not_pdf +
-                              ": PdfiumLibraryInternalError(\n    FormatError,\n)");
+  EXPECT_EQ(info.error(),
+            "could not open " + not_pdf + ": PdfiumLibraryInternalError(\n    FormatError,\n)");
 
   std::string missing = (dir.path() / "missing.pdf").string();
   info = OpenAs(testing::NextTestDocumentId(), missing);
@@ -139,8 +139,7 @@ TEST(DocumentTest, PageLoadingErrors) {
 
 TEST(DocumentTest, OpensTenThousandPagesWithEverySize) {
   TempDir dir;
-  std::string path =
-      dir.WriteBytes("big.pdf", testing::BuildLargePdf(10000, 500, 700, {"line"}));
+  std::string path = dir.WriteBytes("big.pdf", testing::BuildLargePdf(10000, 500, 700, {"line"}));
   DocumentId id = testing::NextTestDocumentId();
   auto info = OpenAs(id, path);
   ASSERT_TRUE(info) << info.error();

@@ -70,8 +70,9 @@ TEST(LibraryLoadTest, OnlyTheLastFailureIsReported) {
 
   auto engine = StartEngine({lacking, empty});
   ASSERT_FALSE(engine);
-  EXPECT_TRUE(engine.error().starts_with("could not initialise PDFium: failed to load PDFium from " +
-                                         (empty / "libpdfium.so").string() + ": "))
+  EXPECT_TRUE(
+      engine.error().starts_with("could not initialise PDFium: failed to load PDFium from " +
+                                 (empty / "libpdfium.so").string() + ": "))
       << engine.error();
 
   EXPECT_EQ(StartEngine({}).error(),

@@ -79,12 +79,8 @@ TEST(OutlineTest, DamagedOutlinesEndWithoutRepeating) {
       {"sibling list looping back to a later item",
        {{"a", 0, -1, 1}, {"b", -1, 3, 2}, {"c", -1, -1, 1}, {"b1", 0, -1, 4}, {"b2", 0, -1, 3}},
        "a@0 b@-[b1@0 b2@0] c@-"},
-      {"child pointing back to its parent",
-       {{"a", 0, 1, -1}, {"a1", 1, -1, 0}},
-       "a@0[a1@1]"},
-      {"child being its own parent",
-       {{"a", 0, 0, 1}, {"b", 1, -1, -1}},
-       "a@0 b@1"},
+      {"child pointing back to its parent", {{"a", 0, 1, -1}, {"a1", 1, -1, 0}}, "a@0[a1@1]"},
+      {"child being its own parent", {{"a", 0, 0, 1}, {"b", 1, -1, -1}}, "a@0 b@1"},
   };
   for (const auto& c : kCases) {
     auto outline = OutlineOf({.pages = Pages(3), .raw_outline = c.items});

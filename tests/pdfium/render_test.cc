@@ -74,13 +74,12 @@ class RenderTest : public ::testing::Test {
 
 TEST_F(RenderTest, ImageIsExactlyAsWideAsAskedWithThePagesAspect) {
   Open({.pages = {FixturePage{.lines = {"Letter"}},
-                  FixturePage{.width = 595.28f, .height = 841.89f},
-                  FixturePage{.rotate = 90}}});
+                  FixturePage{.width = 595.28f, .height = 841.89f}, FixturePage{.rotate = 90}}});
   const struct {
     uint64_t page;
     uint32_t width, expected_width, expected_height;
   } kCases[] = {
-      {0, 800, 800, 1035}, {0, 16, 16, 21},  {0, 6000, 6000, 7765},
+      {0, 800, 800, 1035},   {0, 16, 16, 21},    {0, 6000, 6000, 7765},
       {1, 1024, 1024, 1448}, {2, 792, 792, 612},
   };
   for (const auto& c : kCases) {

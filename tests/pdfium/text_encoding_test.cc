@@ -13,8 +13,8 @@ TEST(EngineErrorTest, Texts) {
   EXPECT_EQ(EngineErrorText(PdfiumLibraryInternalError{PdfiumFailureFromCode(3)}),
             "PdfiumLibraryInternalError(\n    FormatError,\n)");
   const std::pair<unsigned long, const char*> kCodes[] = {
-      {0, "Unknown"},       {1, "Unknown"},       {2, "FileError"},  {3, "FormatError"},
-      {4, "PasswordError"}, {5, "SecurityError"}, {6, "PageError"},  {7, "Unknown"},
+      {0, "Unknown"},       {1, "Unknown"},       {2, "FileError"}, {3, "FormatError"},
+      {4, "PasswordError"}, {5, "SecurityError"}, {6, "PageError"}, {7, "Unknown"},
   };
   for (const auto& [code, name] : kCodes) {
     EXPECT_EQ(EngineErrorText(PdfiumLibraryInternalError{PdfiumFailureFromCode(code)}),

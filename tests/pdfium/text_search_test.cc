@@ -16,13 +16,14 @@ using testing::RealEngine;
 class TextSearchTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FixtureDoc doc{.pages = {
-                       FixturePage{.lines = {"The quick brown fox", "jumps over the lazy dog"}},
-                       FixturePage{},
-                       FixturePage{.lines = {"Nothing here"}},
-                       FixturePage{.lines = {"FOX and fox", "a line ending in quick", "brown again"}},
-                       FixturePage{.width = 600, .height = 800, .lines = {"fox"}},
-                   }};
+    FixtureDoc doc{
+        .pages = {
+            FixturePage{.lines = {"The quick brown fox", "jumps over the lazy dog"}},
+            FixturePage{},
+            FixturePage{.lines = {"Nothing here"}},
+            FixturePage{.lines = {"FOX and fox", "a line ending in quick", "brown again"}},
+            FixturePage{.width = 600, .height = 800, .lines = {"fox"}},
+        }};
     id_ = testing::NextTestDocumentId();
     auto info = RoundTrip(RealEngine(), OpenRequest{.path = dir_.Write("t.pdf", doc), .id = id_});
     ASSERT_TRUE(info) << info.error();
@@ -83,8 +84,8 @@ TEST_F(TextSearchTest, RangeIsLimitedToThePages) {
     uint64_t first, count;
     std::vector<uint64_t> pages;
   } kCases[] = {
-      {0, 0, {}},          {5, 10, {}},           {kMax, kMax, {}},
-      {0, kMax, {0, 3, 3, 4}}, {1, 3, {3, 3}},    {4, kMax, {4}},
+      {0, 0, {}},     {5, 10, {}},    {kMax, kMax, {}}, {0, kMax, {0, 3, 3, 4}},
+      {1, 3, {3, 3}}, {4, kMax, {4}},
   };
   for (const auto& c : kCases) {
     auto hits = Search("fox", c.first, c.count);
