@@ -25,11 +25,15 @@ function pageStorage(): KeyValueStore | null {
   }
 }
 
+let shared: Services | undefined;
+
+/** The page's real surroundings; one object per page load, so the reader state is shared too. */
 export function hostServices(): Services {
-  return {
+  shared ??= {
     invoke,
     storage: pageStorage(),
     userAgent: navigator.userAgent,
     print: () => window.print(),
   };
+  return shared;
 }

@@ -62,9 +62,3 @@ export function tileWidth(cssWidth: number, ratio: number): number {
   const steps = Math.ceil((cssWidth * ratio) / tileStep - 1e-9);
   return Math.max(tileStep, tileStep * steps);
 }
-
-/** The web view's device pixel ratio, 1 when it reports none. */
-export function devicePixelRatio(): number {
-  const ratio = window.devicePixelRatio;
-  return Number.isFinite(ratio) && ratio > 0 ? ratio : 1;
-}

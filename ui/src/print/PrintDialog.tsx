@@ -159,14 +159,16 @@ export function PrintDialog({ doc, currentPage, onClose, print, env }: PrintDial
                 />
                 Current page ({currentPage + 1})
               </label>
-              <label class="print-range">
-                <input
-                  type="radio"
-                  name="print-pages"
-                  checked={choice === "range"}
-                  onChange={() => setChoice("range")}
-                />
-                Pages
+              <div class="print-range">
+                <label>
+                  <input
+                    type="radio"
+                    name="print-pages"
+                    checked={choice === "range"}
+                    onChange={() => setChoice("range")}
+                  />
+                  Pages
+                </label>
                 <input
                   type="text"
                   aria-label="Page range"
@@ -180,7 +182,7 @@ export function PrintDialog({ doc, currentPage, onClose, print, env }: PrintDial
                     setError(null);
                   }}
                 />
-              </label>
+              </div>
             </fieldset>
             <p class="print-note">
               Printer, copies and paper are chosen in the next step. Pages are printed as images.

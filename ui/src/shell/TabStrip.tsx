@@ -28,9 +28,17 @@ export function TabStrip({ tabs, activeId, onSelect, onClose, onNew }: TabStripP
             role="presentation"
             title={tab.path}
             // The web view's own middle-button action (autoscroll, paste) is kept off the tabs.
+            // Closing listens to both the release and auxclick, as engines differ in which they
+            // deliver; a second close of the same id does nothing.
             onMouseDown={(event) => {
               if (event.button === middleButton) {
                 event.preventDefault();
+              }
+            }}
+            onMouseUp={(event) => {
+              if (event.button === middleButton) {
+                event.preventDefault();
+                onClose(tab.id);
               }
             }}
             onAuxClick={(event) => {

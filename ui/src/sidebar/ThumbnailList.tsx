@@ -1,7 +1,8 @@
 import { useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { tileUrl } from "../tiles";
 import type { DocumentInfo } from "../types";
-import { devicePixelRatio, tileWidth, visibleRange } from "../visibility";
+import { devicePixelRatio } from "../viewer/pixelRatio";
+import { tileWidth, visibleRange } from "../visibility";
 import {
   assumedViewHeight,
   thumbnailBoxes,
@@ -89,6 +90,10 @@ export function ThumbnailList({ doc, current, dark, hitPages, onJump }: Thumbnai
             alt=""
             draggable={false}
             decoding="async"
+            // A page that cannot be rendered leaves its frame blank rather than a broken image.
+            onError={(event) => {
+              event.currentTarget.style.visibility = "hidden";
+            }}
           />
           {hasHits && <span class="thumb-dot" aria-hidden="true" />}
         </div>

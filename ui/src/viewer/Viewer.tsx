@@ -10,7 +10,8 @@ import {
 } from "../layout";
 import type { ScrollRequest } from "../reader/state";
 import type { DocumentInfo } from "../types";
-import { devicePixelRatio, mostVisiblePage, tileWidth, visibleRange } from "../visibility";
+import { mostVisiblePage, tileWidth, visibleRange } from "../visibility";
+import { devicePixelRatio } from "./pixelRatio";
 import type { HitsByPage } from "./hits";
 import { PageView } from "./PageView";
 

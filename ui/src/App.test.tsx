@@ -1,0 +1,310 @@
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/preact";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { App } from "./App";
+import { installHostEventReceiver } from "./bridge";
+import { readerFor } from "./reader/reader";
+import { documentTabs, measureViewer as measure, openFromDialog, startApp } from "./testing/appHarness";
+import { installDomFakes, type DomFakes } from "./testing/domFakes";
+import { fakeHost, pages, type FakeFile } from "./testing/fakeHost";
+
+let dom: DomFakes;
+
+beforeEach(() => {
+  dom = installDomFakes();
+  installHostEventReceiver();
+});
+
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+});
+
+const start = startApp;
+
+function measureViewer() {
+  measure(dom);
+}
+
+describe("empty window", () => {
+  it("invites to open a file with the platform's shortcut", async () => {
+    await start();
+    expect(screen.getByRole("heading", { name: "Open a PDF" })).toBeTruthy();
+    expect(screen.getByText("Drop a file here, or press Ctrl+O.")).toBeTruthy();
+    expect(screen.queryByRole("tablist", { name: "Open documents" })).toBeNull();
+    const sidebar = screen.getByRole("button", { name: "Sidebar" });
+    expect(sidebar.hasAttribute("disabled")).toBe(true);
+    expect(sidebar.getAttribute("aria-pressed")).toBe("true");
+    expect(screen.queryByRole("textbox", { name: "Page number" })).toBeNull();
+  });
+
+  it("runs the start-up once even when the root view is set up twice", async () => {
+    const host = fakeHost({ "/launch.pdf": { pages: pages(1) } });
+    host.launchPath = "/launch.pdf";
+    render(<App services={host.services} />);
+    render(<App services={host.services} />);
+    await waitFor(() => expect(readerFor(host.services).state.restored).toBe(true));
+    expect(host.commands("take_launch_path")).toHaveLength(1);
+    expect(host.commands("open_document")).toEqual([{ path: "/launch.pdf" }]);
+    expect(screen.getAllByRole("tab", { name: "launch.pdf" })).toHaveLength(2);
+  });
+
+  it("shows the Command key on a Mac", async () => {
+    const host = fakeHost();
+    host.services.userAgent = "Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/605.1.15";
+    render(<App services={host.services} />);
+    expect(screen.getByText("Drop a file here, or press ⌘O.")).toBeTruthy();
+  });
+});
+
+describe("tabs", () => {
+  it("lists the documents with their names, tooltips and close buttons", async () => {
+    const { host } = await start({ "/docs/a.pdf": { pages: pages(2) }, "C:\\docs\\b.pdf": { pages: pages(2) } });
+    await openFromDialog(host, "/docs/a.pdf", "C:\\docs\\b.pdf");
+
+    const strip = screen.getByRole("tablist", { name: "Open documents" });
+    const [a, b] = within(strip).getAllByRole("tab");
+    expect(a!.textContent).toBe("a.pdf");
+    expect(b!.getAttribute("aria-selected")).toBe("true");
+    expect(a!.getAttribute("aria-selected")).toBe("false");
+    expect(b!.parentElement!.getAttribute("title")).toBe("C:\\docs\\b.pdf");
+    expect(b!.parentElement!.className).toBe("tab tab-active");
+    const plus = screen.getByRole("button", { name: "Open another document" });
+    expect(plus.getAttribute("title")).toBe("Open (Ctrl+O)");
+
+    fireEvent.click(a!);
+    expect(a!.getAttribute("aria-selected")).toBe("true");
+    expect(host.commands("set_window_title").at(-1)).toEqual({ title: "a.pdf - Pellam PDF" });
+
+    fireEvent.click(screen.getByRole("button", { name: "Close a.pdf" }));
+    expect(documentTabs().map((t) => t.textContent)).toEqual(["b.pdf"]);
+  });
+
+  it("closes a tab on a middle click", async () => {
+    const { host } = await start({ "/a.pdf": { pages: pages(1) }, "/b.pdf": { pages: pages(1) } });
+    await openFromDialog(host, "/a.pdf", "/b.pdf");
+    const tab = screen.getByRole("tab", { name: "a.pdf" }).parentElement!;
+    const press = new MouseEvent("mousedown", { button: 1, bubbles: true, cancelable: true });
+    tab.dispatchEvent(press);
+    expect(press.defaultPrevented).toBe(true);
+    fireEvent(tab, new MouseEvent("auxclick", { button: 1, bubbles: true, cancelable: true }));
+    expect(documentTabs().map((t) => t.textContent)).toEqual(["b.pdf"]);
+    expect(host.commands("close_document")).toEqual([{ id: 1 }]);
+
+    fireEvent.mouseUp(screen.getByRole("tab", { name: "b.pdf" }), { button: 1 });
+    expect(screen.queryByRole("tablist", { name: "Open documents" })).toBeNull();
+  });
+
+  it("opens dropped PDFs in order, whatever the letter case", async () => {
+    const { host } = await start({ "/B.PDF": { pages: pages(1) }, "/a.pdf": { pages: pages(1) } });
+    act(() => window.__pellamHostEvent!("file-drop", { paths: ["/notes.txt", "/B.PDF", "/a.pdf"] }));
+    await waitFor(() => expect(documentTabs()).toHaveLength(2));
+    expect(host.commands("open_document")).toEqual([{ path: "/B.PDF" }, { path: "/a.pdf" }]);
+    expect(screen.getByRole("tab", { name: "a.pdf" }).getAttribute("aria-selected")).toBe("true");
+  });
+});
+
+describe("error banner", () => {
+  it("shows a failed open and clears when the next new open starts", async () => {
+    const { host } = await start({ "/ok.pdf": { pages: pages(1) }, "/bad.pdf": "could not open /bad.pdf: not a PDF" });
+    host.dialogAnswer = ["/bad.pdf"];
+    fireEvent.click(screen.getByRole("button", { name: "Open" }));
+    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("could not open /bad.pdf: not a PDF"));
+    expect(screen.getByRole("alert").className).toBe("error");
+    await openFromDialog(host, "/ok.pdf");
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+});
+
+describe("toolbar and keys", () => {
+  async function withDocument(count = 5) {
+    const ctx = await start({ "/a.pdf": { pages: pages(count) }, "/b.pdf": { pages: pages(count) } });
+    await openFromDialog(ctx.host, "/a.pdf");
+    measureViewer();
+    return ctx;
+  }
+
+  it("shows the page box, page count and the zoom controls for a document", async () => {
+    await withDocument(5);
+    expect((screen.getByRole("textbox", { name: "Page number" }) as HTMLInputElement).value).toBe("1");
+    expect(screen.getByText("of 5")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Zoom out" }).textContent).toBe("−");
+    expect(screen.getByRole("button", { name: "Zoom in" }).textContent).toBe("+");
+    const select = screen.getByRole("combobox", { name: "Zoom level" }) as HTMLSelectElement;
+    expect([...select.options].map((o) => [o.value, o.text])).toEqual([
+      ["width", "Fit width"],
+      ["page", "Fit page"],
+      ["actual", "100%"],
+      ["custom", "100%"],
+    ]);
+    expect(select.value).toBe("width");
+  });
+
+  it("steps the zoom and returns to Fit width with Mod+0, keeping the custom percentage", async () => {
+    await withDocument();
+    const select = screen.getByRole("combobox", { name: "Zoom level" }) as HTMLSelectElement;
+    fireEvent.keyDown(window, { key: "=", ctrlKey: true });
+    expect(select.value).toBe("custom");
+    expect(select.options[3]!.text).toBe("125%");
+    fireEvent.keyDown(window, { key: "0", ctrlKey: true });
+    expect(select.value).toBe("width");
+    expect(select.options[3]!.text).toBe("125%");
+    fireEvent.click(screen.getByRole("button", { name: "Zoom out" }));
+    expect(select.options[3]!.text).toBe("75%");
+  });
+
+  it("leaves letters typed in the page box to the box, but Mod+W still closes", async () => {
+    const { reader } = await withDocument();
+    const box = screen.getByRole("textbox", { name: "Page number" });
+    const n = new KeyboardEvent("keydown", { key: "n", bubbles: true, cancelable: true });
+    box.dispatchEvent(n);
+    expect(n.defaultPrevented).toBe(false);
+    expect(reader.state.scrollTo).toBeNull();
+
+    const closeKey = new KeyboardEvent("keydown", { key: "w", ctrlKey: true, bubbles: true, cancelable: true });
+    box.dispatchEvent(closeKey);
+    expect(closeKey.defaultPrevented).toBe(true);
+    expect(reader.state.documents).toEqual([]);
+  });
+
+  it("turns pages with n and p outside text fields", async () => {
+    const { reader } = await withDocument(3);
+    const viewer = document.querySelector(".viewer") as HTMLElement;
+    fireEvent.keyDown(viewer, { key: "n" });
+    await waitFor(() => expect(reader.state.documents[0]!.page).toBe(1));
+    fireEvent.keyDown(viewer, { key: "End" });
+    await waitFor(() => expect(reader.state.documents[0]!.page).toBe(2));
+    expect((screen.getByRole("textbox", { name: "Page number" }) as HTMLInputElement).value).toBe("3");
+  });
+
+  it("goes to a typed page on Enter and reverts an empty box when it loses focus", async () => {
+    const { reader } = await withDocument(5);
+    const box = screen.getByRole("textbox", { name: "Page number" }) as HTMLInputElement;
+    fireEvent.input(box, { target: { value: "3x" } });
+    fireEvent.keyDown(box, { key: "Enter" });
+    await waitFor(() => expect(reader.state.documents[0]!.page).toBe(2));
+    fireEvent.input(box, { target: { value: "" } });
+    fireEvent.blur(box);
+    expect(box.value).toBe("3");
+  });
+
+  it("toggles night mode on the root view and the page images without new requests", async () => {
+    await withDocument(1);
+    dom.finish("pdftile://localhost/1/0?w=1024", true);
+    await waitFor(() => expect(screen.getByAltText("Page 1")).toBeTruthy());
+    const requests = dom.requested().length;
+    const night = screen.getByRole("button", { name: "Night" });
+    expect(night.getAttribute("title")).toBe("Night mode");
+    fireEvent.click(night);
+    expect(screen.getByRole("button", { name: "Day" }).getAttribute("aria-pressed")).toBe("true");
+    expect(document.querySelector(".app")!.className).toBe("app dark");
+    expect(screen.getByAltText("Page 1").className).toBe("page-img page-img-dark");
+    expect(dom.requested()).toHaveLength(requests);
+  });
+
+  it("shows Opening… on a disabled Open button while an open waits", async () => {
+    const { host, reader } = await start({ "/a.pdf": { pages: pages(1) } });
+    const opening = reader.openPath("/a.pdf");
+    await waitFor(() => expect(screen.getByRole("button", { name: "Opening…" }).hasAttribute("disabled")).toBe(true));
+    await opening;
+    expect(host.commands("open_document")).toHaveLength(1);
+    await waitFor(() => expect(screen.getByRole("button", { name: "Open" })).toBeTruthy());
+  });
+});
+
+describe("viewer", () => {
+  async function viewDocument(file: FakeFile) {
+    const ctx = await start({ "/a.pdf": file });
+    await openFromDialog(ctx.host, "/a.pdf");
+    return ctx;
+  }
+
+  it("asks for nothing before it is measured, then for the visible pages and two more", async () => {
+    await viewDocument({ pages: pages(10) });
+    expect(dom.requested()).toEqual([]);
+    measureViewer();
+    expect(dom.requested()).toEqual([
+      "pdftile://localhost/1/0?w=1024",
+      "pdftile://localhost/1/1?w=1024",
+      "pdftile://localhost/1/2?w=1024",
+    ]);
+    const first = document.querySelector('[data-page="1"]') as HTMLElement;
+    expect(first.className).toBe("page");
+    expect([first.style.top, first.style.left, first.style.width, first.style.height]).toEqual([
+      "16px",
+      "16px",
+      "968px",
+      "1253px",
+    ]);
+  });
+
+  it("asks for images at the screen's pixel density", async () => {
+    vi.stubGlobal("devicePixelRatio", 2);
+    await viewDocument({ pages: pages(1) });
+    measureViewer();
+    expect(dom.requested()).toEqual(["pdftile://localhost/1/0?w=2048"]);
+  });
+
+  it("shows an image only once loaded, keeps it on a failed reload, and ignores stale loads", async () => {
+    await viewDocument({ pages: pages(1) });
+    measureViewer();
+    dom.finish("pdftile://localhost/1/0?w=1024", true);
+    await waitFor(() => expect(screen.getByAltText<HTMLImageElement>("Page 1").src).toBe("pdftile://localhost/1/0?w=1024"));
+
+    fireEvent.keyDown(window, { key: "=", ctrlKey: true }); // 125 %: 765 px wide
+    fireEvent.keyDown(window, { key: "=", ctrlKey: true }); // 150 %: 918 px wide
+    expect(dom.requested().slice(-2)).toEqual(["pdftile://localhost/1/0?w=768", "pdftile://localhost/1/0?w=1024"]);
+    dom.finish("pdftile://localhost/1/0?w=768", true);
+    dom.finish("pdftile://localhost/1/0?w=1024", false);
+    await waitFor(() => expect(screen.getByText("Could not render page 1")).toBeTruthy());
+    expect(screen.getByAltText<HTMLImageElement>("Page 1").src).toBe("pdftile://localhost/1/0?w=1024");
+  });
+
+  it("carries out a scroll request once it knows its size", async () => {
+    const { reader } = await viewDocument({ pages: pages(10) });
+    reader.goToPage(5);
+    const viewer = document.querySelector(".viewer") as HTMLElement;
+    expect(reader.state.scrollTo).toEqual({ page: 5 });
+    measureViewer();
+    expect(viewer.scrollTop).toBe(16 + 5 * (1253 + 16) - 16);
+    expect(reader.state.scrollTo).toBeNull();
+    await waitFor(() => expect(reader.state.documents[0]!.page).toBe(5));
+
+    act(() => reader.update({ scrollTo: { page: 5, at: 0.5 } }));
+    expect(viewer.scrollTop).toBeCloseTo(16 + 5 * 1269 + 0.5 * 1253 - 700 / 3);
+    act(() => reader.goToPage(0));
+    expect(viewer.scrollTop).toBe(0);
+    act(() => reader.goToPage(42));
+    expect(reader.state.scrollTo).toBeNull();
+  });
+
+  it("draws search results as boxes, the shown one marked", async () => {
+    const { reader } = await viewDocument({ pages: pages(2) });
+    measureViewer();
+    act(() =>
+      reader.update({
+        results: [
+          { page: 0, rects: [{ x: 0.1, y: 0.2, w: 0.3, h: 0.05 }] },
+          { page: 0, rects: [{ x: 0.5, y: 0.5, w: 0.1, h: 0.1 }, { x: 0.1, y: 0.6, w: 0.1, h: 0.1 }] },
+        ],
+        currentHit: 1,
+      }),
+    );
+    const boxes = [...document.querySelectorAll<HTMLElement>('[data-page="1"] .hit')];
+    expect(boxes.map((b) => b.className)).toEqual(["hit", "hit hit-current", "hit hit-current"]);
+    expect([boxes[0]!.style.left, boxes[0]!.style.top, boxes[0]!.style.width, boxes[0]!.style.height]).toEqual([
+      "10%",
+      "20%",
+      "30%",
+      "5%",
+    ]);
+  });
+
+  it("never asks for a page image of a document without pages", async () => {
+    await viewDocument({ pages: [] });
+    measureViewer();
+    expect(screen.getByText("of 0")).toBeTruthy();
+    fireEvent.keyDown(window, { key: "End" });
+    fireEvent.keyDown(window, { key: "n" });
+    expect(dom.requested()).toEqual([]);
+  });
+});
