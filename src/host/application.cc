@@ -47,13 +47,19 @@ RefPtr<WebKitWebContext> MakeWebContext() {
 WebKitWebView* MakeWebView(WebKitWebContext* context,
                            WebKitUserContentManager* content,
                            bool automation) {
-  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                      "user-content-manager", content,
-                                      "is-controlled-by-automation", automation, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content,
+                                            "is-controlled-by-automation", automation, nullptr));
+#ifdef PELLAM_DEV_SERVER
+  // The page's developer tools, while the page is being developed.
+  webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), TRUE);
+#endif
+  return view;
 }
 
 void SetWindowIcon(GtkWindow* window) {
-  auto icon = RefPtr<GdkPixbuf>::Adopt(gdk_pixbuf_new_from_resource(config::kIconResource, nullptr));
+  auto icon =
+      RefPtr<GdkPixbuf>::Adopt(gdk_pixbuf_new_from_resource(config::kIconResource, nullptr));
   if (icon)
     gtk_window_set_icon(window, icon.get());
 }

@@ -42,7 +42,8 @@ class PendingCall {
     }
     auto value = RefPtr<JSCValue>::Adopt(jsc_value_new_from_json(context_.get(), result->c_str()));
     if (!value) {
-      webkit_script_message_reply_return_error_message(reply_.get(), "the host's answer is not JSON");
+      webkit_script_message_reply_return_error_message(reply_.get(),
+                                                       "the host's answer is not JSON");
       return;
     }
     webkit_script_message_reply_return_value(reply_.get(), value.get());
@@ -90,9 +91,8 @@ void Dispatch(const BridgeTargets& targets,
     RunCommand(*targets.engine, *targets.launch_path, command, args,
                [call](CommandResult result) { call.Answer(std::move(result)); });
   } else if (command == "open_file_dialog") {
-    ShowOpenFileDialog(targets.window, [call](std::vector<std::string> paths) {
-      call.Answer(JsonOfPaths(paths));
-    });
+    ShowOpenFileDialog(targets.window,
+                       [call](std::vector<std::string> paths) { call.Answer(JsonOfPaths(paths)); });
   } else if (command == "set_window_title") {
     SetWindowTitle(targets.window, args, call);
   } else if (command == "open_external") {
@@ -136,7 +136,7 @@ gboolean OnMessage(WebKitUserContentManager*,
 
 void ServeBridge(WebKitUserContentManager* manager, const BridgeTargets& targets) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName,
-                                                                          nullptr);
+                                                                         nullptr);
   std::string signal = std::string("script-message-with-reply-received::") + kHandlerName;
   g_signal_connect(manager, signal.c_str(), G_CALLBACK(OnMessage),
                    const_cast<BridgeTargets*>(&targets));

@@ -15,7 +15,7 @@ constexpr std::array<std::string_view, 4> kExternalSchemes = {"http", "https", "
 
 bool IsPageUri(std::string_view uri) {
   std::string_view page = config::kPageUri;
-  return uri.starts_with(page) || uri == page.substr(0, page.size() - 1) || uri == "about:blank";
+  return uri.starts_with(page) || uri == page.substr(0, page.size() - 1);
 }
 
 void OpenClickedLink(WebKitNavigationAction* action) {
@@ -33,7 +33,8 @@ gboolean DecidePolicy(WebKitWebView*,
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
     return FALSE;  // the default: show what the page loads
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(navigation);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && IsPageUri(uri)) {
     webkit_policy_decision_use(decision);

@@ -32,21 +32,11 @@ bool OffersFiles(GdkDragContext* context) {
 }
 
 void SendDragPhase(DropState* state, const char* phase) {
-  GVariantDict payload;
-  g_variant_dict_init(&payload, nullptr);
-  g_variant_dict_insert(&payload, "phase", "s", phase);
-  SendHostEvent(state->view, "file-drag", g_variant_dict_end(&payload));
+  SendHostEvent(state->view, "file-drag", {{"phase", phase}});
 }
 
 void SendDrop(DropState* state, const std::vector<std::string>& paths) {
-  GVariantBuilder list;
-  g_variant_builder_init(&list, G_VARIANT_TYPE_STRING_ARRAY);
-  for (const std::string& path : paths)
-    g_variant_builder_add(&list, "s", path.c_str());
-  GVariantDict payload;
-  g_variant_dict_init(&payload, nullptr);
-  g_variant_dict_insert_value(&payload, "paths", g_variant_builder_end(&list));
-  SendHostEvent(state->view, "file-drop", g_variant_dict_end(&payload));
+  SendHostEvent(state->view, "file-drop", {{"paths", paths}});
 }
 
 std::vector<std::string> LocalPaths(GtkSelectionData* data) {
@@ -83,7 +73,11 @@ void OnDragLeave(GtkWidget* widget, GdkDragContext*, guint, gpointer data) {
   g_signal_stop_emission_by_name(widget, "drag-leave");
 }
 
-gboolean OnDragDrop(GtkWidget* widget, GdkDragContext* context, gint, gint, guint time,
+gboolean OnDragDrop(GtkWidget* widget,
+                    GdkDragContext* context,
+                    gint,
+                    gint,
+                    guint time,
                     gpointer data) {
   auto* state = static_cast<DropState*>(data);
   if (!OffersFiles(context))

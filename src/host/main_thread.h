@@ -21,8 +21,7 @@ void RunOnMainThread(std::function<void()> task);
 template <typename T>
 std::shared_ptr<T> ShareWithMainThread(T* object) {
   RefTraits<T>::Ref(object);
-  return std::shared_ptr<T>(object,
-                            [](T* p) { RunOnMainThread([p] { RefTraits<T>::Unref(p); }); });
+  return std::shared_ptr<T>(object, [](T* p) { RunOnMainThread([p] { RefTraits<T>::Unref(p); }); });
 }
 
 }  // namespace pellam

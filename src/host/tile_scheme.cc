@@ -43,12 +43,9 @@ void ServeTile(WebKitURISchemeRequest* request, gpointer data) {
   const auto& state = *static_cast<const EngineState*>(data);
   // The request stays referenced until its answer is finished, possibly after a render.
   std::shared_ptr<WebKitURISchemeRequest> held = ShareWithMainThread(request);
-  HandleTileRequest(state, webkit_uri_scheme_request_get_uri(request),
-                    [held](TileResponse answer) {
-                      RunOnMainThread([held, answer = std::move(answer)] {
-                        FinishTileRequest(held.get(), answer);
-                      });
-                    });
+  HandleTileRequest(state, webkit_uri_scheme_request_get_uri(request), [held](TileResponse answer) {
+    RunOnMainThread([held, answer = std::move(answer)] { FinishTileRequest(held.get(), answer); });
+  });
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ from pathlib import Path
 
 import pytest
 
-from harness import REPO, App, Xvfb, program_path
+from harness import ARTIFACTS, REPO, App, Xvfb, program_path, remove_tree
 from pdf_writer import Bookmark, write_pdf
 
 OUTLINE = [
@@ -45,6 +45,7 @@ def fixtures(tmp_path_factory) -> Fixtures:
 def display():
     if not program_path().is_file():
         pytest.fail(f"the program is not built: {program_path()} (set PELLAM_PDF to another)")
+    remove_tree(ARTIFACTS)  # screenshots and driver logs of this run only
     server = Xvfb()
     yield server.display
     server.stop()

@@ -144,7 +144,11 @@ class App:
         ARTIFACTS.mkdir(exist_ok=True)
         self.driver = WebDriver(self.env, ARTIFACTS / f"{name}.log")
         self.session = None
-        self.start()
+        try:
+            self.start()
+        except BaseException:
+            self.close()
+            raise
 
     # Lifecycle
 
