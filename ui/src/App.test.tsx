@@ -1,4 +1,5 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/preact";
+import { render as renderPage } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "./App";
 import { installHostEventReceiver } from "./bridge";
@@ -100,6 +101,20 @@ describe("tabs", () => {
     await waitFor(() => expect(documentTabs()).toHaveLength(2));
     expect(host.commands("open_document")).toEqual([{ path: "/B.PDF" }, { path: "/a.pdf" }]);
     expect(screen.getByRole("tab", { name: "a.pdf" }).getAttribute("aria-selected")).toBe("true");
+  });
+
+  it("takes files dropped before the first frame after the page was drawn", async () => {
+    const host = fakeHost({ "/a.pdf": { pages: pages(1) } });
+    const mount = document.body.appendChild(document.createElement("div"));
+    // As the page starts: drawn synchronously, and the drop arrives before effects have run.
+    try {
+      renderPage(<App services={host.services} />, mount);
+      window.__pellamHostEvent!("file-drop", { paths: ["/a.pdf"] });
+      await waitFor(() => expect(host.commands("open_document")).toEqual([{ path: "/a.pdf" }]));
+    } finally {
+      act(() => renderPage(null, mount));
+      mount.remove();
+    }
   });
 });
 

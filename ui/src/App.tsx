@@ -40,7 +40,8 @@ export function App({ services, printEnv }: AppProps) {
     return () => reader.dispose();
   }, [reader]);
 
-  useEffect(() => onHostEvent("file-drop", ({ paths }) => void reader.openDropped(paths)), [reader]);
+  // Listening starts as the page is drawn, not a frame later, so an early drop is not lost.
+  useLayoutEffect(() => onHostEvent("file-drop", ({ paths }) => void reader.openDropped(paths)), [reader]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {

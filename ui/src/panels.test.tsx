@@ -189,6 +189,25 @@ describe("print dialog", () => {
     expect(document.getElementById("print-root")).toBeNull();
   });
 
+  it.each([
+    ["while preparing", false],
+    ["back in the choice after a page failed", true],
+  ])("keeps the focus inside, so that Escape cancels %s", async (_, fail) => {
+    const { env, pending } = fakeImages();
+    await withDocument(2, [], env);
+    fireEvent.click(screen.getByRole("button", { name: "Print" }));
+    const start = screen.getByRole("button", { name: "Print 2 pages" });
+    start.focus();
+    fireEvent.click(start);
+    if (fail) {
+      await act(async () => pending.forEach((p) => p.reject()));
+      await waitFor(() => expect(screen.getByText("a page could not be rendered for printing")).toBeTruthy());
+    }
+    expect(dialog()!.contains(document.activeElement)).toBe(true);
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    expect(dialog()).toBeNull();
+  });
+
   it("returns to the choice with a message when a page cannot be rendered", async () => {
     const { env, pending } = fakeImages();
     await withDocument(2, [], env);

@@ -45,6 +45,8 @@ export function PrintDialog({ doc, currentPage, onClose, print, env }: PrintDial
   const cancelled = useRef(false);
   const closed = useRef(false);
   const firstOption = useRef<HTMLInputElement>(null);
+  const box = useRef<HTMLDivElement>(null);
+  const phaseButton = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
     firstOption.current?.focus();
@@ -107,6 +109,16 @@ export function PrintDialog({ doc, currentPage, onClose, print, env }: PrintDial
   };
 
   const busy = phase !== "choose";
+
+  // Keys reach the dialog only through its focused element, and a phase change replaces the
+  // controls: keep the focus inside so that Escape still cancels.
+  useEffect(() => {
+    const focused = box.current?.ownerDocument.activeElement ?? null;
+    if (box.current && !box.current.contains(focused)) {
+      (busy ? phaseButton.current : firstOption.current)?.focus();
+    }
+  }, [busy]);
+
   return (
     <div
       class="print-backdrop"
@@ -117,6 +129,7 @@ export function PrintDialog({ doc, currentPage, onClose, print, env }: PrintDial
       }}
     >
       <div
+        ref={box}
         class="print-dialog"
         role="dialog"
         aria-modal="true"
@@ -206,7 +219,7 @@ export function PrintDialog({ doc, currentPage, onClose, print, env }: PrintDial
             </p>
             <progress value={progress.done} max={progress.total === 0 ? 1 : progress.total} />
             <div class="print-buttons">
-              <button type="button" onClick={cancel}>
+              <button type="button" ref={phaseButton} onClick={cancel}>
                 {phase === "preparing" ? "Cancel" : "Close"}
               </button>
             </div>

@@ -166,11 +166,24 @@ describe("printAndWait", () => {
     const target = new EventTarget();
     let printed = 0;
     let done = false;
-    const waiting = printAndWait(() => printed++, target).then(() => (done = true));
+    const print = () => {
+      printed++;
+      target.dispatchEvent(new Event("beforeprint"));
+    };
+    const waiting = printAndWait(print, target).then(() => (done = true));
     await flush();
     expect([printed, done]).toEqual([1, false]);
     target.dispatchEvent(new Event("afterprint"));
     await waiting;
     expect(done).toBe(true);
+  });
+
+  it("completes at once when the web view prints nothing, as after a cancelled system dialog", async () => {
+    const target = new EventTarget();
+    let done = false;
+    const waiting = printAndWait(() => {}, target).then(() => (done = true));
+    await flush();
+    expect(done).toBe(true);
+    await waiting;
   });
 });

@@ -131,10 +131,25 @@ export async function preparePrint(
   };
 }
 
-/** Runs the web view's print and completes when it reports "afterprint". */
+/**
+ * Runs the web view's print and completes when it reports "afterprint". A print that starts
+ * reports "beforeprint" before the print function returns; without it nothing was printed (the
+ * system dialog was cancelled) and no "afterprint" follows, so the wait ends at once.
+ */
 export function printAndWait(print: () => void, target: EventTarget = window): Promise<void> {
   return new Promise((resolve) => {
-    target.addEventListener("afterprint", () => resolve(), { once: true });
+    let started = false;
+    const onStart = () => {
+      started = true;
+    };
+    const onEnd = () => resolve();
+    target.addEventListener("beforeprint", onStart, { once: true });
+    target.addEventListener("afterprint", onEnd, { once: true });
     print();
+    target.removeEventListener("beforeprint", onStart);
+    if (!started) {
+      target.removeEventListener("afterprint", onEnd);
+      resolve();
+    }
   });
 }

@@ -70,6 +70,27 @@ describe("search driver", () => {
     expect(status(reader)).toBe("1 of 2");
   });
 
+  it.each([
+    ["Next", 1 as const, 0],
+    ["Previous", -1 as const, 1],
+  ])("keeps the result the user stepped to (%s) while the last batches run", async (_, delta, shownHit) => {
+    const { host, reader } = await setup({ 2: 1, 5: 1 });
+    reader.setCurrentPage(30);
+    const answer = host.search;
+    let release: () => void = () => {};
+    host.search = (args) =>
+      args.first === 32 ? new Promise((resolve) => (release = () => resolve([]))) : answer(args);
+    await search(reader, "x");
+    expect(reader.state).toMatchObject({ currentHit: -1, searching: true });
+    reader.stepResult(delta);
+    const stepped = reader.state.scrollTo;
+    release();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(reader.state).toMatchObject({ currentHit: shownHit, searching: false });
+    // No second scroll: the view stays where the step took it.
+    expect(reader.state.scrollTo).toBe(stepped);
+  });
+
   it("steps through the results with wrap-around", async () => {
     const { reader } = await setup({ 1: 2, 20: 1 });
     await search(reader, "x");

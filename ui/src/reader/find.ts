@@ -93,7 +93,8 @@ export class FindDriver {
           break;
         }
       }
-      if (!shown && found.length > 0) {
+      // A result the user stepped to during the last batches counts as shown as well.
+      if (!shown && this.host.state.currentHit < 0 && found.length > 0) {
         // Every match lies before the start page: the search wrapped around.
         this.host.showResult(0);
       }

@@ -112,8 +112,10 @@ export function fakeHost(files: Record<string, FakeFile | string> = {}): FakeHos
     invoke,
     storage: host.storage,
     userAgent: "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15",
+    // Like the web view once the user confirms the system dialog: printing starts at once.
     print: () => {
       host.printed++;
+      window.dispatchEvent(new Event("beforeprint"));
     },
   };
   return host;

@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""Find and thumbnail benchmarks on the real program under Xvfb (figures only; nothing here
+passes or fails).
+
+1. Find over a 1,000-page text document, typed into the find bar: the time from the input to the
+   first highlighted result and to the complete count (both include the 180 ms typing pause).
+   Meanwhile the page's main thread is watched:
+   - the script each search answer causes (the driver, the state update and the redraw), from
+     the moment the answer arrives until its last change to the document;
+   - the page's whole work on each answer, until the thread is free for the next task;
+   - the longest stall: a timer asked for every 10 ms, and how late it ran;
+   - display frames and the longest gap between two (WebKitGTK under Xvfb draws frames only when
+     something changes, so long gaps while idle are normal and not work).
+2. Scrolling the thumbnail list of a 10,000-page document by 600 px a frame: the list's script
+   per frame, the whole work of each frame after the scroll (with style and layout), and the
+   most thumbnails that existed at once.
+
+Usage: PELLAM_PDF=build/src/host/pellam-pdf python3 tests/e2e/bench_find.py
+"""
+import statistics
+import sys
+import tempfile
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from harness import ARTIFACTS, App, Xvfb  # noqa: E402
+from pdf_writer import write_pdf  # noqa: E402
+from reader_ui import drop_files, press, wait_for_page  # noqa: E402
+
+# `watch(finished, done, extra)`: watches the main thread until finished() holds (or 60 s), then
+# calls done with the figures and extra()'s. `afterTask(t, record)` records how long the thread
+# stays busy from time t: a message posted at t is handled once the current task (with its
+# microtasks and any redraw) is over.
+WATCH = """
+const frame = window.requestAnimationFrame.bind(window);
+const channel = new MessageChannel();
+const waiting = [];
+channel.port1.onmessage = () => {
+  const [t, record] = waiting.shift();
+  record(performance.now() - t);
+};
+const afterTask = (t, record) => { waiting.push([t, record]); channel.port2.postMessage(null); };
+const watch = (finished, done, extra) => {
+  const frames = [];
+  const stalls = [];
+  const start = performance.now();
+  let running = true;
+  const tick = (t) => { frames.push(t); if (running) frame(tick); };
+  frame(tick);
+  let expected = performance.now() + 10;
+  const probe = () => {
+    const now = performance.now();
+    stalls.push(now - expected);
+    if (finished() || now - start > 60000) {
+      running = false;
+      const gaps = frames.slice(1).map((t, i) => t - frames[i]);
+      done(Object.assign({frames: frames.length, maxFrameGap: Math.max(0, ...gaps),
+                          maxStall: Math.max(0, ...stalls), timedOut: now - start > 60000},
+                         extra()));
+      return;
+    }
+    expected = performance.now() + 10;
+    setTimeout(probe, 10);
+  };
+  setTimeout(probe, 10);
+};
+"""
+
+FIND = WATCH + """
+const [query, total, done] = arguments;
+const field = document.querySelector('.find-input');
+const status = document.querySelector('.find-status');
+// Each search answer: how long the page works on it, in all (`work`) and until its redraw is in
+// the document (`script`: the last change the mutation observer sees in the same task).
+const work = [];
+const script = [];
+let answer = null;
+const handler = window.webkit.messageHandlers.pellam;
+const post = handler.postMessage;
+handler.postMessage = function (message) {
+  const reply = post.call(handler, message);
+  if (message.command !== 'search_pages') return reply;
+  return reply.then((value) => {
+    const arrived = performance.now();
+    const mine = {arrived, changed: arrived};
+    answer = mine;
+    afterTask(arrived, (ms) => {
+      work.push(ms);
+      script.push(mine.changed - mine.arrived);
+    });
+    return value;
+  });
+};
+let firstHighlight = null;
+let complete = null;
+const t0 = performance.now();
+const seen = () => {
+  if (answer) answer.changed = performance.now();
+  const now = performance.now() - t0;
+  if (firstHighlight === null && document.querySelector('.hit-current')) firstHighlight = now;
+  if (complete === null && status.textContent.endsWith(` of ${total}`)) complete = now;
+  return firstHighlight !== null && complete !== null && work.length >= Math.ceil(1000 / 16);
+};
+const observer = new MutationObserver(seen);
+observer.observe(document.querySelector('.app'), {childList: true, subtree: true,
+                                                  characterData: true});
+watch(seen, done, () => {
+  observer.disconnect();
+  handler.postMessage = post;
+  return {firstHighlight, complete, status: status.textContent, work, script};
+});
+field.value = query;
+field.dispatchEvent(new Event('input', {bubbles: true}));
+"""
+
+SCROLL = WATCH + """
+const [step, steps, done] = arguments;
+const list = document.querySelector('.thumbs');
+const work = [];
+// The list's own frame callback, with the redraw it starts (which runs as microtasks after it).
+const script = [];
+const request = frame;
+window.requestAnimationFrame = (callback) => request((t) => {
+  const start = performance.now();
+  callback(t);
+  queueMicrotask(() => queueMicrotask(() => script.push(performance.now() - start)));
+});
+let n = 0;
+let most = 0;
+const move = () => {
+  most = Math.max(most, list.querySelectorAll('.thumb').length);
+  if (n++ < steps) {
+    afterTask(performance.now(), (ms) => work.push(ms));
+    list.scrollTop += step;
+    request(move);
+  }
+};
+request(move);
+watch(() => n > steps && work.length >= steps, done, () => {
+  window.requestAnimationFrame = request;
+  return {mostThumbs: most, scrollTop: list.scrollTop, work, script};
+});
+"""
+
+
+def summary(values: list[float]) -> str:
+    values = sorted(values)
+    p95 = values[min(len(values) - 1, int(len(values) * 0.95))]
+    over = sum(v > 16 for v in values)
+    return (f"n={len(values)} median={statistics.median(values):.1f} ms p95={p95:.1f} ms "
+            f"max={values[-1]:.1f} ms, {over} over 16 ms")
+
+
+def watched(r: dict) -> str:
+    return (f"longest timer stall {r['maxStall']:.1f} ms; {r['frames']} frames drawn, "
+            f"longest gap {r['maxFrameGap']:.0f} ms")
+
+
+def bench_find(app: App, document: Path) -> None:
+    drop_files(app, document)
+    press(app, ["Control", "f"])
+    app.wait_until(lambda: app.execute("return !!document.querySelector('.find-input')"))
+    cases = [("Page", 1000, "on every page"),
+             ("Page 1000", 1, "on the last page only"),
+             ("Page 5", 111, "on pages 5, 50-59, 500-599")]
+    for round_ in ("first search", "again"):
+        for query, total, where in cases:
+            # From the first page with an empty field, so that each search starts afresh.
+            app.execute("""const f = document.querySelector('.find-input'); f.value = '';
+                f.dispatchEvent(new Event('input', {bubbles: true})); f.blur();""")
+            press(app, ["Home"])
+            wait_for_page(app, 1)
+            r = app.execute_async(FIND, query, total)
+            assert not r["timedOut"], r
+            print(f'find "{query}" ({total} matches {where}; {round_}): first highlight '
+                  f"{r['firstHighlight']:.0f} ms, complete count {r['complete']:.0f} ms "
+                  f"[{r['status']}]")
+            print(f"  script per search answer, to its redraw: {summary(r['script'])}")
+            print(f"  page work per search answer (with style, layout and whatever else ran): "
+                  f"{summary(r['work'])}")
+            print(f"  {watched(r)}")
+
+
+def bench_thumbnails(app: App, document: Path) -> None:
+    drop_files(app, document)
+    app.wait_until(lambda: app.execute("return document.querySelectorAll('.thumb').length"))
+    r = app.execute_async(SCROLL, 600, 200)
+    assert not r["timedOut"], r
+    print(f"thumbnails of 10,000 pages, 600 px a frame for 200 frames: at most "
+          f"{r['mostThumbs']} thumbnails existed at once")
+    print(f"  the list's script per frame (its frame callback and redraw): {summary(r['script'])}")
+    print(f"  page work per frame (script, style, layout and whatever else ran): "
+          f"{summary(r['work'])}")
+    print(f"  {watched(r)}")
+
+
+def main() -> None:
+    with tempfile.TemporaryDirectory() as folder:
+        folder = Path(folder)
+        thousand = write_pdf(folder / "thousand.pdf", [(612, 792)] * 1000)
+        ten_thousand = write_pdf(folder / "ten-thousand.pdf", [(300, 400)] * 10_000,
+                                 shared_text="Same text on every page")
+        display = Xvfb()
+        try:
+            app = App(display.display, folder / "home", name="bench-find")
+            try:
+                bench_find(app, thousand)
+                bench_thumbnails(app, ten_thousand)
+            finally:
+                app.close()
+        finally:
+            display.stop()
+    print(f"(driver log in {ARTIFACTS})")
+
+
+if __name__ == "__main__":
+    main()

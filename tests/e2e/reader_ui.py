@@ -1,0 +1,103 @@
+"""Using the reader's page as a person does: open documents, click, press keys, read what it
+shows. Clicks and keys go through WebDriver, so they arrive as real input events."""
+from __future__ import annotations
+
+import time
+from pathlib import Path
+
+from harness import App
+
+KEYS = {"Enter": "\ue007", "Shift": "\ue008", "Control": "\ue009", "Escape": "\ue00c",
+        "End": "\ue010", "Home": "\ue011", "F3": "\ue033"}
+
+
+def drop_files(app: App, *paths: Path) -> None:
+    """Delivers a file drop as the host does; waits until the last file's tab is active."""
+    app.execute("window.__pellamHostEvent('file-drop', {paths: arguments[0]})",
+                [str(p) for p in paths])
+    wait_for_active_tab(app, Path(paths[-1]).name)
+
+
+def wait_for_active_tab(app: App, label: str, timeout: float = 20) -> None:
+    app.wait_until(lambda: app.execute(
+        "const tab = document.querySelector('.tab-active .tab-label');"
+        "return !!tab && tab.textContent === arguments[0] && !!document.querySelector('.page img')",
+        label), timeout=timeout)
+
+
+def element(app: App, css: str | None = None, *, xpath: str | None = None) -> str:
+    using, value = ("xpath", xpath) if xpath else ("css selector", css)
+    found = app.command("POST", "/element", {"using": using, "value": value})
+    return next(iter(found.values()))
+
+
+def click(app: App, css: str | None = None, *, xpath: str | None = None) -> None:
+    app.command("POST", f"/element/{element(app, css, xpath=xpath)}/click", {})
+
+
+def button(text: str) -> str:
+    """An XPath for the button whose text is `text`."""
+    return f"//button[normalize-space()='{text}']"
+
+
+def type_text(app: App, text: str) -> None:
+    """Types into whatever has the focus."""
+    press(app, *[[c] for c in text])
+
+
+def press(app: App, *chords: list[str]) -> None:
+    """Presses each chord: its keys go down in order and come up in reverse."""
+    actions = []
+    for chord in chords:
+        keys = [KEYS.get(k, k) for k in chord]
+        actions += [{"type": "keyDown", "value": k} for k in keys]
+        actions += [{"type": "keyUp", "value": k} for k in reversed(keys)]
+    app.command("POST", "/actions", {"actions": [{"type": "key", "id": "keyboard",
+                                                  "actions": actions}]})
+    app.command("DELETE", "/actions")
+
+
+def page_number(app: App) -> str:
+    return app.execute("return document.querySelector('.page-input').value")
+
+
+def wait_for_page(app: App, number: int, timeout: float = 10) -> None:
+    """Waits until the toolbar shows page `number` and the viewer has stopped scrolling."""
+    app.wait_until(lambda: page_number(app) == str(number), timeout=timeout)
+    app.wait_until(lambda: app.execute_async(
+        "const done = arguments[0]; const viewer = document.querySelector('.viewer');"
+        "const before = viewer.scrollTop; const still = () => done(viewer.scrollTop === before);"
+        "requestAnimationFrame(() => requestAnimationFrame(still));"), timeout=timeout)
+
+
+def go_to_page(app: App, number: int) -> None:
+    """Types `number` into the toolbar's page box and presses Enter."""
+    click(app, ".page-input")
+    press(app, ["Control", "a"])
+    type_text(app, str(number))
+    press(app, ["Enter"])
+    wait_for_page(app, number)
+
+
+def page_offset(app: App, number: int) -> float:
+    """How far below the viewer's top edge page `number`'s top edge stands, in CSS pixels."""
+    return app.execute(
+        "const page = document.querySelector(`.page[data-page=\"${arguments[0]}\"]`);"
+        "return page.getBoundingClientRect().top -"
+        " document.querySelector('.viewer').getBoundingClientRect().top", number)
+
+
+def next_frames(app: App, count: int = 2) -> None:
+    """Waits for `count` display frames, so the page has drawn what the last change asked for."""
+    app.execute_async(
+        "const [n, done] = arguments; let left = n;"
+        "const tick = () => (--left > 0 ? requestAnimationFrame(tick) : done(null));"
+        "requestAnimationFrame(tick);", count)
+
+
+def screenshot(app: App, name: str) -> Path:
+    """A screenshot once the window shows the page's latest state: the web view hands out the
+    last frame it composited, which can lag a change by a few frames."""
+    next_frames(app, 4)
+    time.sleep(0.5)
+    return app.screenshot(name)

@@ -1,0 +1,122 @@
+"""Find: the find bar searches the active document, highlights the matches on their pages, marks
+their thumbnails, and steps through them with Enter, Shift+Enter and F3."""
+import pytest
+
+from pdf_writer import write_pdf
+from reader_ui import drop_files, press, screenshot, type_text, wait_for_page
+
+PAGES = 40  # each page shows "Page N"
+
+
+@pytest.fixture(scope="module")
+def forty_pages(tmp_path_factory):
+    return write_pdf(tmp_path_factory.mktemp("find") / "forty.pdf", [(612, 792)] * PAGES)
+
+
+@pytest.fixture
+def reader(launch, forty_pages):
+    app = launch()
+    drop_files(app, forty_pages)
+    return app
+
+
+def open_find(app, keys):
+    """Presses `keys` and waits until the find field has the focus with all its text selected."""
+    press(app, keys)
+    app.wait_until(lambda: app.execute(
+        "const field = document.activeElement;"
+        "return field.getAttribute('aria-label') === 'Find in document' &&"
+        " field.selectionStart === 0 && field.selectionEnd === field.value.length"))
+
+
+def shown(app):
+    """The status text, the page of the current result's highlight, and where that highlight
+    stands as a fraction of the viewer's height."""
+    return app.execute("""
+        const status = document.querySelector('.find-status');
+        const current = document.querySelectorAll('.hit-current');
+        const viewer = document.querySelector('.viewer').getBoundingClientRect();
+        if (current.length !== 1) return [status && status.textContent, null, null];
+        const box = current[0].getBoundingClientRect();
+        return [status.textContent, +current[0].closest('.page').dataset.page,
+                (box.top - viewer.top) / viewer.height];""")
+
+
+def wait_for_result(app, status, page):
+    """Waits until the status reads `status` and the current highlight is on `page`, drawn one
+    third of the way down the view."""
+    def settled():
+        text, on_page, at = shown(app)
+        return text == status and on_page == page and abs(at - 1 / 3) < 0.01
+    app.wait_until(settled, timeout=20)
+
+
+def test_matches_are_highlighted_and_stepped_through(reader, forty_pages):
+    open_find(reader, ["Control", "f"])
+    type_text(reader, "Page 3")
+    # "Page 3" is on page 3 and on pages 30 to 39.
+    wait_for_result(reader, "1 of 11", 3)
+
+    # The boxes drawn on page 3 are the back end's rectangles for it.
+    doc_id = int(reader.execute(
+        "return document.querySelector('.page img').getAttribute('src').split('/')[3]"))
+    [hit] = [h for h in reader.call("search_pages", {"id": doc_id, "query": "Page 3", "first": 0,
+                                                      "count": 16}) if h["page"] == 2]
+    boxes = reader.execute("""
+        const page = document.querySelector('.page[data-page="3"]').getBoundingClientRect();
+        return [...document.querySelectorAll('.page[data-page="3"] .hit')].map((hit) => {
+          const box = hit.getBoundingClientRect();
+          return [(box.left - page.left) / page.width, (box.top - page.top) / page.height,
+                  box.width / page.width, box.height / page.height];
+        });""")
+    assert len(boxes) == len(hit["rects"]) == 1
+    rect = hit["rects"][0]
+    assert boxes[0] == pytest.approx([rect["x"], rect["y"], rect["w"], rect["h"]], abs=1e-3)
+    assert rect["x"] == pytest.approx(72 / 612, abs=0.01)  # where the text stands on the page
+
+    marked = reader.execute("""
+        return [...document.querySelectorAll('.thumb')].filter((t) => t.querySelector('.thumb-dot'))
+          .map((t) => t.getAttribute('aria-label'));""")
+    assert marked == ["Page 3, has search results"]
+    screenshot(reader, "find-highlights")
+
+    for keys, status, page in [
+        (["Enter"], "2 of 11", 30),
+        (["Shift", "Enter"], "1 of 11", 3),
+        (["Shift", "Enter"], "11 of 11", 39),   # before the first: the last
+        (["F3"], "1 of 11", 3),                 # after the last: the first
+        (["F3"], "2 of 11", 30),
+        (["Shift", "F3"], "1 of 11", 3),
+    ]:
+        press(reader, keys)
+        wait_for_result(reader, status, page)
+
+    press(reader, ["Escape"])
+    reader.wait_until(lambda: reader.execute("return !document.querySelector('.findbar')"))
+    assert reader.execute(
+        "return document.querySelectorAll('.hit, .thumb-dot, [aria-label$=\"search results\"]')"
+        ".length") == 0
+
+
+def test_search_starts_at_the_current_page_and_wraps_around(reader):
+    press(reader, ["End"])
+    wait_for_page(reader, PAGES)
+    open_find(reader, ["F3"])  # F3 with the bar closed opens it
+    for query, status, page in [
+        ("Page 4", "2 of 2", 40),     # pages 4 and 40: the one at the current page
+        ("Page 3", "1 of 11", 3),     # every match before the current page: the first
+    ]:
+        type_text(reader, query)
+        wait_for_result(reader, status, page)
+        press(reader, ["Escape"])
+        press(reader, ["End"])
+        wait_for_page(reader, PAGES)
+        # Opening the bar again selects the kept query, so typing replaces it.
+        open_find(reader, ["Control", "f"])
+        assert reader.execute("return document.activeElement.value") == query
+
+    type_text(reader, "zebra")
+    reader.wait_until(lambda: shown(reader)[0] == "No results", timeout=20)
+    assert reader.execute(
+        "return [...document.querySelectorAll('.findbar button[aria-label$=\"result\"]')]"
+        ".map((b) => b.disabled)") == [True, True]

@@ -1,0 +1,70 @@
+"""Session: the open tabs, each one's page and the active tab are stored as the user reads, and
+come back when the program starts again with the same data folders."""
+import json
+import time
+
+from pdf_writer import write_pdf
+from reader_ui import (click, drop_files, go_to_page, page_offset, wait_for_active_tab,
+                       wait_for_page)
+
+KEY = "pellam.session.v1"
+
+
+def tabs(app):
+    return app.execute("return [...document.querySelectorAll('.tab-label')].map((t) => "
+                       "[t.textContent, t.getAttribute('aria-selected')])")
+
+
+def stored(app):
+    return app.execute("return localStorage.getItem(arguments[0])", KEY)
+
+
+def record(*tabs_and_pages, active):
+    return json.dumps({"tabs": [{"path": str(path), "page": page}
+                                for path, page in tabs_and_pages], "active": active},
+                      separators=(",", ":"))
+
+
+def wait_for_restore(app, labels, active, page):
+    app.wait_until(lambda: tabs(app) == [[label, str(label == active).lower()]
+                                         for label in labels], timeout=30)
+    wait_for_active_tab(app, active)
+    wait_for_page(app, page)
+    assert page_offset(app, page) == 16
+
+
+def test_tabs_pages_and_the_active_tab_come_back(launch, tmp_path):
+    a, b, c = (write_pdf(tmp_path / f"{name}.pdf", [(612, 792)] * 12) for name in "abc")
+    app = launch(str(a))  # the launch path
+    wait_for_active_tab(app, "a.pdf")
+    drop_files(app, b, c)
+    go_to_page(app, 7)
+    click(app, xpath="//button[@role='tab' and text()='b.pdf']")
+    wait_for_active_tab(app, "b.pdf")
+    go_to_page(app, 4)
+    expected = record((a, 0), (b, 3), (c, 6), active=1)
+    app.wait_until(lambda: stored(app) == expected)
+
+    app.restart(args=[])  # same data folders, no launch path this time
+    wait_for_restore(app, ["a.pdf", "b.pdf", "c.pdf"], "b.pdf", 4)
+    assert stored(app) == expected
+    # The other tabs come back at their own pages.
+    click(app, xpath="//button[@role='tab' and text()='c.pdf']")
+    wait_for_active_tab(app, "c.pdf")
+    wait_for_page(app, 7)
+    app.wait_until(lambda: stored(app) == record((a, 0), (b, 3), (c, 6), active=2))
+
+    # A stored document that no longer opens is skipped and left out of the next record.
+    a.unlink()
+    app.restart()
+    wait_for_restore(app, ["b.pdf", "c.pdf"], "c.pdf", 7)
+    app.wait_until(lambda: stored(app) == record((b, 3), (c, 6), active=1))
+
+    # Closing every tab stores the empty record: the next start shows the empty state.
+    for label in ("b.pdf", "c.pdf"):
+        click(app, f'button[aria-label="Close {label}"]')
+    app.wait_until(lambda: stored(app) == record(active=-1))
+    app.restart()
+    app.wait_until(lambda: app.execute("return !!document.querySelector('.empty')"))
+    time.sleep(1)  # long enough for a restore to have opened something
+    assert tabs(app) == [] and stored(app) == record(active=-1)
