@@ -21,8 +21,10 @@ ARTIFACTS = Path(__file__).resolve().parent / "artifacts"
 
 
 def program_path() -> Path:
-    """The program under test: $PELLAM_PDF, else the default build folder's."""
-    return Path(os.environ.get("PELLAM_PDF", REPO / "build" / "src" / "host" / "pellam-pdf"))
+    """The program under test: $PELLAM_PDF, else the default build folder's. Absolute, as some
+    tests start it from another working folder."""
+    default = REPO / "build" / "src" / "host" / "pellam-pdf"
+    return Path(os.environ.get("PELLAM_PDF", default)).absolute()
 
 
 def free_port() -> int:
