@@ -98,6 +98,7 @@ class WebDriver:
 
     def __init__(self, env: dict[str, str], log: Path) -> None:
         self.port = free_port()
+        self.log_path = log
         self.log = open(log, "ab")
         self.process = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=env,
                                         stdout=self.log, stderr=subprocess.STDOUT)
@@ -162,8 +163,15 @@ class App:
             },
             "timeouts": {"script": 120_000},
         }
-        value = self.driver.request("POST", "/session",
-                                    {"capabilities": {"alwaysMatch": capabilities}})
+        body = {"capabilities": {"alwaysMatch": capabilities}}
+        try:
+            value = self.driver.request("POST", "/session", body, timeout=60)
+        except (OSError, WebDriverError):
+            # A program that could not reach the display leaves the driver waiting: start
+            # over once with a fresh driver, so a passing hiccup of the machine is not a failure.
+            self.driver.stop()
+            self.driver = WebDriver(self.env, self.driver.log_path)
+            value = self.driver.request("POST", "/session", body, timeout=120)
         self.session = value["sessionId"]
         self.wait_until(lambda: self.execute(
             "return document.readyState === 'complete' && !!window.webkit"), timeout=30)
