@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useMemo, useState } from "preact/hooks";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useState } from "preact/hooks";
 import { onHostEvent } from "./bridge";
 import { decideKey, isTextField } from "./keyboard";
 import { fileName } from "./paths";
@@ -6,7 +6,7 @@ import { PrintDialog } from "./print/PrintDialog";
 import type { PrintEnvironment } from "./print/printJob";
 import { runKeyCommand } from "./reader/keys";
 import { readerFor } from "./reader/reader";
-import { activeEntry } from "./reader/state";
+import { activeEntry, type ScrollRequest, type SidebarTab } from "./reader/state";
 import type { Services } from "./services";
 import { FindBar } from "./shell/FindBar";
 import { TabStrip } from "./shell/TabStrip";
@@ -62,6 +62,15 @@ export function App({ services, printEnv }: AppProps) {
     return () => window.removeEventListener("keydown", onKey);
   }, [reader]);
 
+  // Stable callbacks let the column and the sidebar skip redrawing when only other state changed.
+  const onTab = useCallback((tab: SidebarTab) => reader.setSidebarTab(tab), [reader]);
+  const onJump = useCallback((page: number) => reader.goToPage(page), [reader]);
+  const onPageChange = useCallback((page: number) => reader.setCurrentPage(page), [reader]);
+  const onScrollHandled = useCallback(
+    (request: ScrollRequest) => reader.scrollHandled(request),
+    [reader],
+  );
+
   const hits = useMemo(() => hitsByPage(state.results), [state.results]);
   const hitPages = useMemo(() => new Set(hits.keys()), [hits]);
   const entry = activeEntry(state);
@@ -93,11 +102,11 @@ export function App({ services, printEnv }: AppProps) {
             doc={entry.doc}
             outline={entry.outline}
             tab={state.sidebarTab}
-            onTab={(tab) => reader.setSidebarTab(tab)}
+            onTab={onTab}
             current={entry.page}
             dark={state.dark}
             hitPages={hitPages}
-            onJump={(page) => reader.goToPage(page)}
+            onJump={onJump}
           />
         )}
         {entry ? (
@@ -122,9 +131,9 @@ export function App({ services, printEnv }: AppProps) {
               fit={state.fit}
               zoom={state.zoom}
               dark={state.dark}
-              onPageChange={(page) => reader.setCurrentPage(page)}
+              onPageChange={onPageChange}
               scrollTo={state.scrollTo}
-              onScrollHandled={(request) => reader.scrollHandled(request)}
+              onScrollHandled={onScrollHandled}
               hits={hits}
               currentHit={state.currentHit}
             />

@@ -1,6 +1,7 @@
 import { useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { pure } from "../pure";
 import { tileUrl } from "../tiles";
-import type { DocumentInfo } from "../types";
+import type { DocumentId, DocumentInfo } from "../types";
 import { devicePixelRatio } from "../viewer/pixelRatio";
 import { tileWidth, visibleRange } from "../visibility";
 import {
@@ -9,6 +10,7 @@ import {
   thumbOverscan,
   thumbScrollTarget,
   thumbWidth,
+  type ThumbBox,
 } from "./thumbnails";
 
 export interface ThumbnailListProps {
@@ -69,36 +71,18 @@ export function ThumbnailList({ doc, current, dark, hitPages, onJump }: Thumbnai
   const items = [];
   const last = Math.min(geometry.boxes.length - 1, range.last + thumbOverscan);
   for (let index = Math.max(0, range.first - thumbOverscan); index <= last; index++) {
-    const box = geometry.boxes[index]!;
-    const n = index + 1;
-    const isCurrent = index === current;
-    const hasHits = hitPages.has(index);
     items.push(
-      <button
+      <Thumb
         key={index}
-        type="button"
-        class={isCurrent ? "thumb thumb-current" : "thumb"}
-        style={{ top: `${box.top}px`, height: `${box.height}px` }}
-        aria-label={hasHits ? `Page ${n}, has search results` : `Page ${n}`}
-        aria-current={isCurrent ? "page" : undefined}
-        onClick={() => onJump(index)}
-      >
-        <div class="thumb-frame" style={{ width: `${thumbWidth}px`, height: `${box.frameHeight}px` }}>
-          <img
-            class={dark ? "thumb-img page-img-dark" : "thumb-img"}
-            src={tileUrl(doc.id, index, width)}
-            alt=""
-            draggable={false}
-            decoding="async"
-            // A page that cannot be rendered leaves its frame blank rather than a broken image.
-            onError={(event) => {
-              event.currentTarget.style.visibility = "hidden";
-            }}
-          />
-          {hasHits && <span class="thumb-dot" aria-hidden="true" />}
-        </div>
-        <div class="thumb-label">{n}</div>
-      </button>,
+        doc={doc.id}
+        index={index}
+        box={geometry.boxes[index]!}
+        width={width}
+        dark={dark}
+        isCurrent={index === current}
+        hasHits={hitPages.has(index)}
+        onJump={onJump}
+      />,
     );
   }
 
@@ -110,3 +94,47 @@ export function ThumbnailList({ doc, current, dark, hitPages, onJump }: Thumbnai
     </div>
   );
 }
+
+interface ThumbProps {
+  doc: DocumentId;
+  index: number;
+  box: ThumbBox;
+  /** Image width in device pixels. */
+  width: number;
+  dark: boolean;
+  isCurrent: boolean;
+  hasHits: boolean;
+  onJump: (page: number) => void;
+}
+
+/** One thumbnail; redrawn only when its own inputs change (e.g. it becomes the current page). */
+const Thumb = pure(function Thumb(props: ThumbProps) {
+  const { doc, index, box, width, dark, isCurrent, hasHits, onJump } = props;
+  const n = index + 1;
+  return (
+    <button
+      type="button"
+      class={isCurrent ? "thumb thumb-current" : "thumb"}
+      style={{ top: `${box.top}px`, height: `${box.height}px` }}
+      aria-label={hasHits ? `Page ${n}, has search results` : `Page ${n}`}
+      aria-current={isCurrent ? "page" : undefined}
+      onClick={() => onJump(index)}
+    >
+      <div class="thumb-frame" style={{ width: `${thumbWidth}px`, height: `${box.frameHeight}px` }}>
+        <img
+          class={dark ? "thumb-img page-img-dark" : "thumb-img"}
+          src={tileUrl(doc, index, width)}
+          alt=""
+          draggable={false}
+          decoding="async"
+          // A page that cannot be rendered leaves its frame blank rather than a broken image.
+          onError={(event) => {
+            event.currentTarget.style.visibility = "hidden";
+          }}
+        />
+        {hasHits && <span class="thumb-dot" aria-hidden="true" />}
+      </div>
+      <div class="thumb-label">{n}</div>
+    </button>
+  );
+});

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import type { PageBox } from "../layout";
+import { pure } from "../pure";
 import { tileUrl } from "../tiles";
 import type { DocumentId } from "../types";
 import type { PageHit } from "./hits";
@@ -15,10 +16,11 @@ export interface PageViewProps {
 }
 
 /**
- * One page of the column. A new image is loaded off-page and shown only once it has fully
+ * One page of the column; redrawn only when its own inputs change, so scrolling draws just the
+ * views that come into the column. A new image is loaded off-page and shown only once it has fully
  * loaded, so after a width change the previous image stays (scaled) until the sharper one is in.
  */
-export function PageView({ doc, index, box, renderWidth, dark, hits, currentHit }: PageViewProps) {
+function PageViewContent({ doc, index, box, renderWidth, dark, hits, currentHit }: PageViewProps) {
   const [shown, setShown] = useState<string | null>(null);
   const [failed, setFailed] = useState(false);
   const generation = useRef(0);
@@ -78,3 +80,5 @@ export function PageView({ doc, index, box, renderWidth, dark, hits, currentHit 
     </div>
   );
 }
+
+export const PageView = pure(PageViewContent);

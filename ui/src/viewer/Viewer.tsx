@@ -8,6 +8,7 @@ import {
   type Layout,
   type Size,
 } from "../layout";
+import { pure } from "../pure";
 import type { ScrollRequest } from "../reader/state";
 import type { DocumentInfo } from "../types";
 import { mostVisiblePage, tileWidth, visibleRange } from "../visibility";
@@ -32,9 +33,10 @@ export interface ViewerProps {
 
 /**
  * The scrolling column of the active document's pages. Created afresh for each document; only
- * the pages on screen and a couple on either side exist as page views.
+ * the pages on screen and a couple on either side exist as page views. The reader's page changes
+ * do not redraw it; its own scrolling does.
  */
-export function Viewer(props: ViewerProps) {
+export const Viewer = pure(function Viewer(props: ViewerProps) {
   const { doc, fit, zoom, dark, onPageChange, scrollTo, onScrollHandled, hits, currentHit } = props;
   const element = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState<Size>({ width: 0, height: 0 });
@@ -155,4 +157,4 @@ export function Viewer(props: ViewerProps) {
       </div>
     </div>
   );
-}
+});
