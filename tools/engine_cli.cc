@@ -12,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "src/lib/json_records.h"
 #include "src/pdfium/channel.h"
 #include "src/pdfium/engine.h"
@@ -103,7 +101,7 @@ int Run(const std::vector<std::string>& args) {
     auto text = RoundTrip(*engine, PageTextRequest{.id = kId, .page = *page});
     if (!text)
       return Failed(text.error());
-    std::cout << nlohmann::json(*text).dump() << "\n";
+    std::cout << StringToJson(*text) << "\n";
     return 0;
   }
   if (verb == "search" && (args.size() == 4 || args.size() == 6)) {

@@ -9,6 +9,7 @@
 
 #include "src/host/app_config.h"
 #include "src/host/gobject_ptr.h"
+#include "src/host/scheme_response.h"
 
 namespace pellam {
 namespace {
@@ -55,17 +56,10 @@ void Finish(WebKitURISchemeRequest* request,
             guint status,
             const char* content_type,
             const char* content_type_header) {
-  auto stream = RefPtr<GInputStream>::Adopt(g_memory_input_stream_new_from_bytes(body));
-  auto response = RefPtr<WebKitURISchemeResponse>::Adopt(
-      webkit_uri_scheme_response_new(stream.get(), g_bytes_get_size(body)));
-  webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response.get(), content_type);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", content_type_header);
-  soup_message_headers_append(headers, "Content-Security-Policy", config::kContentSecurityPolicy);
-  soup_message_headers_append(headers, "Cache-Control", "no-cache");
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes `headers`
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+  FinishSchemeRequest(request, body, status, content_type,
+                      {{"Content-Type", content_type_header},
+                       {"Content-Security-Policy", config::kContentSecurityPolicy},
+                       {"Cache-Control", "no-cache"}});
 }
 
 void ServePageFile(WebKitURISchemeRequest* request, gpointer) {

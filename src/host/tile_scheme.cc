@@ -9,6 +9,7 @@
 #include "src/host/app_config.h"
 #include "src/host/gobject_ptr.h"
 #include "src/host/main_thread.h"
+#include "src/host/scheme_response.h"
 #include "src/lib/tile_request.h"
 
 namespace pellam {
@@ -28,15 +29,7 @@ GBytes* BytesOfText(const std::string& text) {
 void FinishTileRequest(WebKitURISchemeRequest* request, const TileResponse& answer) {
   bool has_png = answer.status == 200 && answer.png;
   auto body = RefPtr<GBytes>::Adopt(has_png ? BytesOfPng(answer.png) : BytesOfText(answer.text));
-  auto stream = RefPtr<GInputStream>::Adopt(g_memory_input_stream_new_from_bytes(body.get()));
-  auto response = RefPtr<WebKitURISchemeResponse>::Adopt(
-      webkit_uri_scheme_response_new(stream.get(), g_bytes_get_size(body.get())));
-  webkit_uri_scheme_response_set_status(response.get(), answer.status, nullptr);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : answer.headers)
-    soup_message_headers_append(headers, name.c_str(), value.c_str());
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes `headers`
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+  FinishSchemeRequest(request, body.get(), answer.status, /*content_type=*/nullptr, answer.headers);
 }
 
 void ServeTile(WebKitURISchemeRequest* request, gpointer data) {

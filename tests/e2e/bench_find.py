@@ -23,7 +23,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import ARTIFACTS, App, Xvfb  # noqa: E402
+from harness import ARTIFACTS, App, standalone_app  # noqa: E402
 from pdf_writer import write_pdf  # noqa: E402
 from reader_ui import drop_files, press, wait_for_page  # noqa: E402
 
@@ -200,16 +200,9 @@ def main() -> None:
         thousand = write_pdf(folder / "thousand.pdf", [(612, 792)] * 1000)
         ten_thousand = write_pdf(folder / "ten-thousand.pdf", [(300, 400)] * 10_000,
                                  shared_text="Same text on every page")
-        display = Xvfb()
-        try:
-            app = App(display.display, folder / "home", name="bench-find")
-            try:
-                bench_find(app, thousand)
-                bench_thumbnails(app, ten_thousand)
-            finally:
-                app.close()
-        finally:
-            display.stop()
+        with standalone_app(folder / "home", "bench-find") as app:
+            bench_find(app, thousand)
+            bench_thumbnails(app, ten_thousand)
     print(f"(driver log in {ARTIFACTS})")
 
 

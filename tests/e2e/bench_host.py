@@ -17,7 +17,7 @@ import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import ARTIFACTS, App, Xvfb  # noqa: E402
+from harness import ARTIFACTS, App, standalone_app  # noqa: E402
 from pdf_writer import write_pdf  # noqa: E402
 
 HITS = 300
@@ -97,17 +97,10 @@ def main() -> None:
         long = write_pdf(folder / "long.pdf", [(300, 400)] * 10_000, shared_text="Same text")
         log = folder / "tiles.log"
         shim = build_shim(folder)
-        display = Xvfb()
-        try:
-            app = App(display.display, folder / "home", name="bench",
-                      extra_env={"LD_PRELOAD": str(shim), "PELLAM_TILE_TIMING_LOG": str(log)})
-            try:
-                bench_cached_tile(app, short, log)
-                bench_long_open(app, long)
-            finally:
-                app.close()
-        finally:
-            display.stop()
+        env = {"LD_PRELOAD": str(shim), "PELLAM_TILE_TIMING_LOG": str(log)}
+        with standalone_app(folder / "home", "bench", env) as app:
+            bench_cached_tile(app, short, log)
+            bench_long_open(app, long)
     print(f"(driver log in {ARTIFACTS})")
 
 

@@ -27,7 +27,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import ARTIFACTS, REPO, App, Xvfb  # noqa: E402
+from harness import ARTIFACTS, REPO, App, standalone_app  # noqa: E402
 from pdf_writer import write_pdf  # noqa: E402
 
 OPEN_SAMPLES = 8
@@ -320,40 +320,29 @@ def main() -> None:
     with tempfile.TemporaryDirectory() as folder:
         folder = Path(folder)
         long = write_pdf(folder / "long.pdf", [(300, 400)] * 10_000, shared_text="Same text")
-        display = Xvfb()
-        try:
-            app = App(display.display, folder / "home", name="bench-reader")
-            try:
-                print(f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
-                app.execute(INSTRUMENT)
-                bench_first_image(app, long)
-                bench_layout(app)
-                bench_zoom(app)
-                app.execute("""const select = document.querySelector('select');
-                    select.value = 'width';
-                    select.dispatchEvent(new Event('change', {bubbles: true}));""")
-                time.sleep(0.5)
-                bench_scroll(app, "reading pace from the middle, sidebar open", 0.5,
+        with standalone_app(folder / "home", "bench-reader") as app:
+            print(f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
+            app.execute(INSTRUMENT)
+            bench_first_image(app, long)
+            bench_layout(app)
+            bench_zoom(app)
+            app.execute("""const select = document.querySelector('select');
+                select.value = 'width';
+                select.dispatchEvent(new Event('change', {bubbles: true}));""")
+            time.sleep(0.5)
+            for sidebar in ("open", "closed"):
+                if sidebar == "closed":
+                    app.execute("document.querySelector("
+                                "'button[title=\"Page thumbnails and contents\"]').click()")
+                    time.sleep(0.5)
+                bench_scroll(app, f"reading pace from the middle, sidebar {sidebar}", 0.5,
                              READING_PACE_PX, READING_FRAMES)
                 end = app.execute("const v = document.querySelector('.viewer');"
                                   "return v.scrollHeight - v.clientHeight")
-                bench_scroll(app, "top to bottom, sidebar open", 0, end / options.sweep_frames,
-                             options.sweep_frames)
-                app.execute("document.querySelector("
-                            "'button[title=\"Page thumbnails and contents\"]').click()")
-                time.sleep(0.5)
-                bench_scroll(app, "reading pace from the middle, sidebar closed", 0.5,
-                             READING_PACE_PX, READING_FRAMES)
-                end = app.execute("const v = document.querySelector('.viewer');"
-                                  "return v.scrollHeight - v.clientHeight")
-                bench_scroll(app, "top to bottom, sidebar closed", 0, end / options.sweep_frames,
-                             options.sweep_frames)
-                print(f"device pixel ratio {app.execute('return window.devicePixelRatio')}; "
-                      f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
-            finally:
-                app.close()
-        finally:
-            display.stop()
+                bench_scroll(app, f"top to bottom, sidebar {sidebar}", 0,
+                             end / options.sweep_frames, options.sweep_frames)
+            print(f"device pixel ratio {app.execute('return window.devicePixelRatio')}; "
+                  f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
     print(f"(driver log in {ARTIFACTS})")
 
 

@@ -6,6 +6,7 @@ Every App gets its own data and cache folders, so no run sees another's storage.
 from __future__ import annotations
 
 import base64
+import contextlib
 import json
 import os
 import shutil
@@ -266,3 +267,17 @@ class App:
 
 def remove_tree(path: Path) -> None:
     shutil.rmtree(path, ignore_errors=True)
+
+
+@contextlib.contextmanager
+def standalone_app(home: Path, name: str, extra_env: dict[str, str] | None = None):
+    """The program on a display of its own, outside pytest (for the benchmark scripts)."""
+    display = Xvfb()
+    try:
+        app = App(display.display, home, name=name, extra_env=extra_env)
+        try:
+            yield app
+        finally:
+            app.close()
+    finally:
+        display.stop()
