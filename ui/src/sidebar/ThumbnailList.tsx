@@ -27,6 +27,9 @@ export function ThumbnailList({ doc, current, dark, hitPages, onJump }: Thumbnai
   const [offset, setOffset] = useState(0);
   const [height, setHeight] = useState(0);
   const frame = useRef<number | null>(null);
+  // The list's scroll offset as of its last scroll event. Reading it back from the element after
+  // a render would make the web view lay the page out again in the middle of the frame.
+  const scrollTop = useRef(0);
   const geometry = useMemo(() => thumbnailBoxes(doc.pages), [doc.pages]);
 
   useLayoutEffect(() => {
@@ -43,10 +46,11 @@ export function ThumbnailList({ doc, current, dark, hitPages, onJump }: Thumbnai
   }, []);
 
   const onScroll = () => {
+    scrollTop.current = element.current?.scrollTop ?? 0;
     if (frame.current === null) {
       frame.current = requestAnimationFrame(() => {
         frame.current = null;
-        setOffset(element.current?.scrollTop ?? 0);
+        setOffset(scrollTop.current);
       });
     }
   };
@@ -59,10 +63,12 @@ export function ThumbnailList({ doc, current, dark, hitPages, onJump }: Thumbnai
     if (!box) {
       return;
     }
-    const target = thumbScrollTarget(box, el.scrollTop, height);
+    const target = thumbScrollTarget(box, scrollTop.current, height);
     if (target !== null) {
-      el.scrollTop = target;
-      setOffset(el.scrollTop);
+      const reachable = Math.max(0, Math.min(target, geometry.totalHeight - height));
+      el.scrollTop = reachable;
+      scrollTop.current = reachable;
+      setOffset(reachable);
     }
   }, [current, measured, geometry]);
 

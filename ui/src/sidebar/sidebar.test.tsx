@@ -94,6 +94,21 @@ describe("ThumbnailList", () => {
     );
   });
 
+  it("follows the offset the user scrolled the list to", () => {
+    const props = { doc: doc(100), dark: false, hitPages: new Set<number>(), onJump: () => {} };
+    const { rerender, container } = render(<ThumbnailList {...props} current={0} />);
+    act(() => dom.resize("thumbs", 260, 600));
+    const list = container.querySelector(".thumbs") as HTMLElement;
+    list.scrollTop = 14 + 50 * 230;
+    fireEvent.scroll(list);
+    // Page 52 is in view at that offset: the list stays where the user left it.
+    rerender(<ThumbnailList {...props} current={51} />);
+    expect(list.scrollTop).toBe(14 + 50 * 230);
+    // The last page can only be brought up to the end of the list.
+    rerender(<ThumbnailList {...props} current={99} />);
+    expect(list.scrollTop).toBe(14 + 100 * 230 - 600);
+  });
+
   it("draws nothing for a document without pages", () => {
     render(<ThumbnailList doc={doc(0)} current={0} dark={false} hitPages={new Set()} onJump={() => {}} />);
     act(() => dom.resize("thumbs", 260, 600));
