@@ -238,7 +238,7 @@ def scroll(app: App, start: float, step: float, frames: int, record: bool) -> di
     """Scrolls `step` pixels per display frame from `start` (a fraction of the way down)."""
     # Started here and polled for, as a long scroll outlasts one script call.
     app.execute(
-        """const [startAt, step, frames, record] = arguments;
+        """const [startAt, step, frames, record, budget] = arguments;
         const bench = window.__bench;
         const done = (result) => { bench.scrolled = result; };
         bench.scrolled = null;
@@ -260,7 +260,8 @@ def scroll(app: App, start: float, step: float, frames: int, record: bool) -> di
         };
         const observer = new MutationObserver(note);
         observer.observe(canvas, {childList: true});
-        const boundaries = [];
+        const boundaries = [], shownPages = [];
+        const pageInput = document.querySelector('.page-input');
         let settle = 10, tail = 8;
         const tick = () => {
           if (settle > 0) {  // settle before measuring
@@ -268,6 +269,7 @@ def scroll(app: App, start: float, step: float, frames: int, record: bool) -> di
             return bench.raf(tick);
           }
           boundaries.push(performance.now());
+          shownPages.push(pageInput ? pageInput.value : '');
           if (viewer.scrollTop < end && boundaries.length <= frames) {
             viewer.scrollTop = Math.min(end, viewer.scrollTop + step);
             return bench.raf(tick);
@@ -276,23 +278,31 @@ def scroll(app: App, start: float, step: float, frames: int, record: bool) -> di
           bench.recording = false;
           observer.disconnect();
           const work = new Array(boundaries.length).fill(0);
+          const parts = boundaries.map(() => []);
           const kinds = {};
           let f = 0;
           for (const [start, duration, kind] of bench.tasks) {
             while (f + 1 < boundaries.length && boundaries[f + 1] <= start) f++;
-            if (start >= boundaries[0]) work[f] += duration;
+            if (start >= boundaries[0]) {
+              work[f] += duration;
+              parts[f].push(`${kind} ${duration.toFixed(2)}`);
+            }
             kinds[kind] = (kinds[kind] || 0) + duration;
           }
+          // The page box as the frame found it; a slow frame is often the one after a page change.
+          const slow = work.map((w, i) => [i, w, parts[i], shownPages[i] !== shownPages[i + 1]])
+                           .filter(([, w]) => w >= budget);
           const gaps = boundaries.slice(1).map((t, i) => t - boundaries[i]);
-          done({work, gaps, excess, views, kinds, pages: canvas.children.length,
+          done({work, slow, gaps, excess, views, kinds, pages: canvas.children.length,
                 travelled: viewer.scrollTop, end, tasks: bench.tasks.length});
         };
-        bench.raf(tick);""", start, step, frames, record)
+        bench.raf(tick);""", start, step, frames, record, FRAME_BUDGET_MS)
     return app.wait_until(lambda: app.execute("return window.__bench.scrolled"), timeout=3600,
                           interval=1)
 
 
-def bench_scroll(app: App, name: str, start: float, step: float, frames: int) -> None:
+def bench_scroll(app: App, name: str, start: float, step: float, frames: int,
+                 detail: bool) -> None:
     """Runs the scroll twice: once plain, for the frame rate, and once with every callback
     timed (the stopwatch's waiting slows the frames down)."""
     plain = scroll(app, start, step, frames, False)
@@ -306,6 +316,10 @@ def bench_scroll(app: App, name: str, start: float, step: float, frames: int) ->
     print(f"  frame interval:         {summary(plain['gaps'])} (without the stopwatch)")
     kinds = ", ".join(f"{k} {v / len(work):.3f}" for k, v in sorted(result["kinds"].items()))
     print(f"  script work by kind, ms per frame: {kinds} ({result['tasks']} callbacks)")
+    if detail:
+        for index, total, parts, page_changed in result["slow"]:
+            change = " (current page changed)" if page_changed else ""
+            print(f"    frame {index}{change}: {total:.2f} ms: {', '.join(parts)}")
     worst = max((plain, result), key=lambda r: r["excess"])
     print(f"  page views held: at most {worst['excess']} beyond the visible ones "
           f"({worst['views']} in all at that moment)")
@@ -316,6 +330,8 @@ def main() -> None:
     parser.add_argument("--sweep-frames", type=int, default=300,
                         help="frames for the top-to-bottom scroll, which sets its pace (300: "
                              "five seconds at 60 frames a second, like dragging the scroll bar)")
+    parser.add_argument("--detail", action="store_true",
+                        help="list the callbacks of every reading-pace frame over the budget")
     options = parser.parse_args()
     with tempfile.TemporaryDirectory() as folder:
         folder = Path(folder)
@@ -336,11 +352,11 @@ def main() -> None:
                                 "'button[title=\"Page thumbnails and contents\"]').click()")
                     time.sleep(0.5)
                 bench_scroll(app, f"reading pace from the middle, sidebar {sidebar}", 0.5,
-                             READING_PACE_PX, READING_FRAMES)
+                             READING_PACE_PX, READING_FRAMES, options.detail)
                 end = app.execute("const v = document.querySelector('.viewer');"
                                   "return v.scrollHeight - v.clientHeight")
                 bench_scroll(app, f"top to bottom, sidebar {sidebar}", 0,
-                             end / options.sweep_frames, options.sweep_frames)
+                             end / options.sweep_frames, options.sweep_frames, False)
             print(f"device pixel ratio {app.execute('return window.devicePixelRatio')}; "
                   f"load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
     print(f"(driver log in {ARTIFACTS})")
