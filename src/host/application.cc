@@ -80,6 +80,35 @@ GtkWindow* MakeMainWindow(WebKitWebView* view) {
   return window;
 }
 
+// A page whose web process has ended is reloaded, and brings its open documents back from the
+// saved session. A page that keeps ending its process is left blank rather than reloaded in a
+// loop.
+constexpr gint64 kMinimumLifeBeforeReload = 10 * G_USEC_PER_SEC;
+
+void OnWebProcessTerminated(WebKitWebView* view,
+                            WebKitWebProcessTerminationReason reason,
+                            gpointer data) {
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+    return;
+  auto* last_reload = static_cast<gint64*>(data);
+  const char* what =
+      reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory" : "crashed";
+  gint64 now = g_get_monotonic_time();
+  if (*last_reload != 0 && now - *last_reload < kMinimumLifeBeforeReload) {
+    std::fprintf(stderr, "the page %s again; not reloading it\n", what);
+    return;
+  }
+  std::fprintf(stderr, "the page %s; reloading it\n", what);
+  *last_reload = now;
+  webkit_web_view_load_uri(view, config::kPageUri);
+}
+
+void ReloadAfterCrash(WebKitWebView* view) {
+  static gint64 last_reload = 0;
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated),
+                   &last_reload);
+}
+
 // What the set-up step creates; lives until the process ends.
 struct Backend {
   EngineState engine;
@@ -104,6 +133,7 @@ int RunApplication(int argc, char** argv) {
   GtkWindow* window = MakeMainWindow(view);  // owns `view`; destroyed only by closing it
   KeepViewOnPage(view);
   TakeFileDrops(view);
+  ReloadAfterCrash(view);
   if (automation)
     AllowAutomation(context.get(), view);
   gtk_widget_show_all(GTK_WIDGET(window));

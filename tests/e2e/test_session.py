@@ -1,8 +1,14 @@
 """Session: the open tabs, each one's page and the active tab are stored as the user reads, and
 come back when the program starts again with the same data folders."""
+import contextlib
 import json
+import os
+import signal
+import subprocess
 import time
+from pathlib import Path
 
+from harness import App, program_environment, program_path, stop_process
 from pdf_writer import write_pdf
 from reader_ui import (click, drop_files, go_to_page, page_offset, wait_for_active_tab,
                        wait_for_page)
@@ -68,3 +74,61 @@ def test_tabs_pages_and_the_active_tab_come_back(launch, tmp_path):
     app.wait_until(lambda: app.execute("return !!document.querySelector('.empty')"))
     time.sleep(1)  # long enough for a restore to have opened something
     assert tabs(app) == [] and stored(app) == record(active=-1)
+
+
+
+def processes_of(home, name):
+    """Ids of the processes called `name` that run with this data folder (so only the test's)."""
+    marker = f"XDG_DATA_HOME={home / 'data'}".encode()
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            if not (entry / "comm").read_text().startswith(name):
+                continue
+            if marker in (entry / "environ").read_bytes().split(b"\0"):
+                found.append(int(entry.name))
+        except OSError:
+            continue
+    return found
+
+
+def times_open(pid, path):
+    """How many of the process's descriptors are open on `path`."""
+    count = 0
+    for fd in Path(f"/proc/{pid}/fd").iterdir():
+        with contextlib.suppress(OSError):
+            count += os.readlink(fd) == str(path)
+    return count
+
+
+def test_a_crashed_page_comes_back_with_its_documents(display, tmp_path):
+    # Run without the automation driver, which ends its session when the page crashes.
+    document = write_pdf(tmp_path / "a.pdf", [(612, 792)] * 12)
+    home = tmp_path / "home"
+    with open(tmp_path / "stderr.txt", "w+") as errors:
+        program = subprocess.Popen([str(program_path()), str(document)],
+                                   env=program_environment(display, home),
+                                   stdout=subprocess.DEVNULL, stderr=errors)
+        try:
+            # The page opens the launch path: the engine holds the file open, and the tab is
+            # stored as the window takes its name.
+            App.wait_until(lambda: times_open(program.pid, document) == 1, timeout=30)
+            env = program_environment(display, home)
+            App.wait_until(lambda: subprocess.run(
+                ["xdotool", "search", "--name", "^a.pdf - Pellam PDF$"], env=env,
+                capture_output=True).returncode == 0, timeout=30)
+            time.sleep(0.5)  # the page's storage reaches the storage process a moment later
+            pages = processes_of(home, "WebKitWebProces")
+            assert pages
+            for pid in pages:
+                os.kill(pid, signal.SIGKILL)
+            # The reloaded page restores its tab from the stored session: the engine opens the
+            # file a second time (the crashed page's documents stay open until the program ends).
+            App.wait_until(lambda: times_open(program.pid, document) == 2, timeout=30)
+            assert program.poll() is None
+            errors.seek(0)
+            assert "the page crashed; reloading it" in errors.read()
+        finally:
+            stop_process(program)
