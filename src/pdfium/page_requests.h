@@ -2,6 +2,7 @@
 #define PELLAM_PDFIUM_PAGE_REQUESTS_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,9 @@ Result<std::vector<SearchHit>> SearchPages(const OpenDocument& doc,
 // origin at the top-left, computed in single precision.
 HitRect ToHitRect(double left, double top, double right, double bottom, float W, float H);
 
-// Pixels of one rendered page, R, G, B, A per pixel.
+// Pixels of one rendered page, R, G, B, A per pixel, `stride` bytes a row.
 struct RenderedPage {
-  std::vector<uint8_t> rgba;
+  std::unique_ptr<uint8_t[]> rgba;
   uint32_t width = 0;
   uint32_t height = 0;
   size_t stride = 0;

@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace pellam {
 namespace {
@@ -30,11 +31,29 @@ constexpr size_t kChunkBytes = 256 * 1024;
 constexpr uint32_t kMaxDimension = 0x7fffffff;
 constexpr size_t kMaxRowBytes = size_t{1} << 28;
 
+// Growing the output leaves the new bytes uninitialised: every byte up to the end is written
+// before it is read, and the room past it is never read.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitialisedAllocator<U>;
+  };
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
 constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 // A code with its extra bits appended, bit-reversed for a least-significant-bit-first writer.
 struct Code {
-  uint32_t bits = 0;
+  uint64_t bits = 0;
   uint32_t length = 0;
 };
 
@@ -108,7 +127,36 @@ constexpr Tables MakeTables() {
 }
 
 constexpr Tables kTables = MakeTables();
-constexpr Code kPixelDistance = FixedDistance(4);
+
+// The four literals of an opaque grey pixel (R = G = B, A = 255) as one code: on a page of text
+// nearly every pixel that is not part of a run is an anti-aliased edge in grey.
+constexpr std::array<Code, 256> MakeGreyPixels() {
+  std::array<Code, 256> grey{};
+  const Code alpha = kTables.literal[255];
+  for (uint32_t v = 0; v < 256; ++v) {
+    const Code c = kTables.literal[v];
+    grey[v] = {
+        c.bits | (c.bits << c.length) | (c.bits << (2 * c.length)) | (alpha.bits << (3 * c.length)),
+        3 * c.length + alpha.length};
+  }
+  return grey;
+}
+
+constexpr std::array<Code, 256> kGreyPixels = MakeGreyPixels();
+// Length and distance codes of a match, joined, for each length at one distance.
+using MatchCodes = std::array<Code, kMaxMatch + 1>;
+
+constexpr MatchCodes MakeMatchCodes(Code distance) {
+  MatchCodes codes{};
+  for (size_t len = kMinMatch; len <= kMaxMatch; ++len) {
+    const Code length = kTables.length[len];
+    codes[len] = {length.bits | (distance.bits << length.length), length.length + distance.length};
+  }
+  return codes;
+}
+
+// Matches with the previous pixel.
+constexpr MatchCodes kPixelMatches = MakeMatchCodes(FixedDistance(4));
 
 uint32_t Load32(const uint8_t* p) {
   uint32_t v;
@@ -184,21 +232,26 @@ struct BitWriter {
   }
 };
 
-void PutMatch(BitWriter& w, size_t length, Code distance) {
+[[gnu::always_inline]] inline void PutMatch(BitWriter& w, size_t length, const MatchCodes& codes) {
   while (length > kMaxMatch) {
     // Never leave a tail shorter than the shortest match.
     const size_t piece = length - kMaxMatch < kMinMatch ? length - kMinMatch : kMaxMatch;
-    w.Put(kTables.length[piece]);
-    w.Put(distance);
+    w.Put(codes[piece]);
     w.Flush();
     length -= piece;
   }
-  w.Put(kTables.length[length]);
-  w.Put(distance);
+  w.Put(codes[length]);
   w.Flush();
 }
 
-void PutPixel(BitWriter& w, const uint8_t* p) {
+[[gnu::always_inline]] inline void PutPixel(BitWriter& w, const uint8_t* p) {
+  const uint32_t pixel = Load32(p);
+  const uint32_t grey = pixel & 0xff;
+  if (pixel == (grey * 0x010101u | 0xff000000u)) {
+    w.Put(kGreyPixels[grey]);
+    w.Flush();
+    return;
+  }
   w.Put(kTables.literal[p[0]]);
   w.Put(kTables.literal[p[1]]);
   w.Put(kTables.literal[p[2]]);
@@ -221,8 +274,8 @@ class Encoder {
         height_(height),
         stride_(stride),
         row_bytes_(size_t{width} * 4),
-        above_distance_(
-            FixedDistance(static_cast<uint32_t>(std::min(row_bytes_ + 1, kWindowSize)))),
+        above_matches_(MakeMatchCodes(
+            FixedDistance(static_cast<uint32_t>(std::min(row_bytes_ + 1, kWindowSize))))),
         above_in_window_(row_bytes_ + 1 <= kWindowSize) {
     out_.reserve(size_t{width} * height);
   }
@@ -266,10 +319,9 @@ class Encoder {
     CloseChunk();
     WriteChunk("IEND", nullptr, 0);
 
-    out_.resize(pos_);
-    // The image usually lives on in a cache: do not keep the room reserved for the worst case.
-    out_.shrink_to_fit();
-    return std::move(out_);
+    // The image usually lives on in a cache: it keeps only its own bytes, not the room reserved
+    // for the worst case.
+    return std::vector<uint8_t>(out_.data(), out_.data() + pos_);
   }
 
  private:
@@ -354,7 +406,7 @@ class Encoder {
     const uint8_t* above = (y > 0 && above_in_window_) ? Row(y - 1) : nullptr;
     const size_t n = row_bytes_;
     if (above != nullptr && std::memcmp(row, above, n) == 0) {
-      PutMatch(w, n + 1, above_distance_);  // the filter byte matches too
+      PutMatch(w, n + 1, above_matches_);  // the filter byte matches too
       return;
     }
     w.Put(kTables.literal[0]);  // filter type None
@@ -363,11 +415,11 @@ class Encoder {
       const uint32_t pixel = Load32(row + i);
       if (i >= 4 && pixel == Load32(row + i - 4)) {
         const size_t run = MatchLength(row + i, row + i - 4, n - i) & ~size_t{3};
-        PutMatch(w, run, kPixelDistance);
+        PutMatch(w, run, kPixelMatches);
         i += run;
       } else if (above != nullptr && pixel == Load32(above + i)) {
         const size_t run = MatchLength(row + i, above + i, n - i) & ~size_t{3};
-        PutMatch(w, run, above_distance_);
+        PutMatch(w, run, above_matches_);
         i += run;
       } else {
         PutPixel(w, row + i);
@@ -424,10 +476,10 @@ class Encoder {
   const size_t stride_;
   const size_t row_bytes_;
   // The row above is one stream row back; out of reach for rows wider than the window.
-  const Code above_distance_;
+  const MatchCodes above_matches_;
   const bool above_in_window_;
 
-  std::vector<uint8_t> out_;
+  std::vector<uint8_t, UninitialisedAllocator<uint8_t>> out_;
   size_t pos_ = 0;
   size_t chunk_start_ = 0;
   uint64_t bit_buffer_ = 0;

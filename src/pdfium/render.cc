@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "src/pdfium/page_requests.h"
 #include "src/pdfium/png_encoder.h"
@@ -37,8 +38,17 @@ Result<RenderedPage> RenderPage(const OpenDocument& doc, uint64_t index, uint32_
   int W = RoundToInt(pw * scale);
   int H = RoundToInt(ph * scale);
 
-  ScopedBitmap bitmap(pdfium.FPDFBitmap_CreateEx(W, H, kFpdfBitmapBgra, /*first_scan=*/nullptr,
-                                                 /*stride=*/0));
+  // The engine draws straight into memory we own, so the pixels outlive the bitmap handle (which
+  // must be released on this thread) without a copy. The size limit is the engine's own: a
+  // bitmap's byte count must fit an int.
+  const uint64_t bytes = W > 0 && H > 0 ? uint64_t{static_cast<uint32_t>(W)} * 4 * H : 0;
+  RenderedPage rendered;
+  if (bytes > 0 && bytes <= static_cast<uint64_t>(std::numeric_limits<int>::max()))
+    rendered.rgba.reset(new (std::nothrow) uint8_t[bytes]);
+  ScopedBitmap bitmap;
+  if (rendered.rgba) {
+    bitmap.reset(pdfium.FPDFBitmap_CreateEx(W, H, kFpdfBitmapBgra, rendered.rgba.get(), W * 4));
+  }
   if (!bitmap) {
     return Fail("failed to render page " + std::to_string(index) + ": " +
                 EngineErrorText(PdfiumLibraryInternalError{PdfiumFailure::kUnknown}));
@@ -48,26 +58,25 @@ Result<RenderedPage> RenderPage(const OpenDocument& doc, uint64_t index, uint32_
   if (FpdfForm form = doc.form())
     pdfium.FPDF_FFLDraw(form, bitmap.get(), page->get(), 0, 0, W, H, /*rotate=*/0, kRenderFlags);
 
-  RenderedPage rendered;
   rendered.width = static_cast<uint32_t>(pdfium.FPDFBitmap_GetWidth(bitmap.get()));
   rendered.height = static_cast<uint32_t>(pdfium.FPDFBitmap_GetHeight(bitmap.get()));
   rendered.stride = static_cast<size_t>(pdfium.FPDFBitmap_GetStride(bitmap.get()));
   const uint64_t expected = uint64_t{rendered.width} * 4 * rendered.height;
   const uint64_t actual = uint64_t{rendered.stride} * rendered.height;
-  if (pdfium.FPDFBitmap_GetFormat(bitmap.get()) != kFpdfBitmapBgra || actual != expected) {
+  if (pdfium.FPDFBitmap_GetFormat(bitmap.get()) != kFpdfBitmapBgra || actual != expected ||
+      actual != bytes) {
     return Fail("failed to render page " + std::to_string(index) +
                 ": Invalid buffer length: expected " + std::to_string(expected) + " got " +
                 std::to_string(actual) + " for " + std::to_string(rendered.width) + "x" +
                 std::to_string(rendered.height) + " image");
   }
-  // The reverse-byte-order flag makes the engine write R, G, B, A: copied as they are.
-  const auto* pixels = static_cast<const uint8_t*>(pdfium.FPDFBitmap_GetBuffer(bitmap.get()));
-  rendered.rgba.assign(pixels, pixels + actual);
+  // The reverse-byte-order flag makes the engine write R, G, B, A: the pixels are ready as they
+  // are.
   return rendered;
 }
 
 Result<PngBytes> EncodeRenderedPage(const RenderedPage& rendered, uint64_t index) {
-  auto png = EncodePng(rendered.rgba.data(), rendered.width, rendered.height, rendered.stride);
+  auto png = EncodePng(rendered.rgba.get(), rendered.width, rendered.height, rendered.stride);
   if (!png)
     return Fail("failed to encode page " + std::to_string(index) + ": " + png.error());
   return std::move(*png);
