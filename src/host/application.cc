@@ -21,6 +21,7 @@
 #include "src/host/main_thread.h"
 #include "src/host/page_scheme.h"
 #include "src/host/tile_scheme.h"
+#include "src/lib/commands.h"
 #include "src/lib/engine_state.h"
 #include "src/lib/launch_path.h"
 #include "src/pdfium/engine.h"
@@ -81,32 +82,38 @@ GtkWindow* MakeMainWindow(WebKitWebView* view) {
 }
 
 // A page whose web process has ended is reloaded, and brings its open documents back from the
-// saved session. A page that keeps ending its process is left blank rather than reloaded in a
-// loop.
+// saved session; the documents the ended page had open are closed first. A page that keeps
+// ending its process is left blank rather than reloaded in a loop.
 constexpr gint64 kMinimumLifeBeforeReload = 10 * G_USEC_PER_SEC;
+
+struct CrashRecovery {
+  const EngineState* engine;
+  gint64 last_reload = 0;
+};
 
 void OnWebProcessTerminated(WebKitWebView* view,
                             WebKitWebProcessTerminationReason reason,
                             gpointer data) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
     return;
-  auto* last_reload = static_cast<gint64*>(data);
+  auto* recovery = static_cast<CrashRecovery*>(data);
   const char* what =
       reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory" : "crashed";
+  CloseEveryDocument(*recovery->engine);
   gint64 now = g_get_monotonic_time();
-  if (*last_reload != 0 && now - *last_reload < kMinimumLifeBeforeReload) {
+  if (recovery->last_reload != 0 && now - recovery->last_reload < kMinimumLifeBeforeReload) {
     std::fprintf(stderr, "the page %s again; not reloading it\n", what);
     return;
   }
   std::fprintf(stderr, "the page %s; reloading it\n", what);
-  *last_reload = now;
+  recovery->last_reload = now;
   webkit_web_view_load_uri(view, config::kPageUri);
 }
 
-void ReloadAfterCrash(WebKitWebView* view) {
-  static gint64 last_reload = 0;
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated),
-                   &last_reload);
+// `engine` lives until the process ends.
+void ReloadAfterCrash(WebKitWebView* view, const EngineState* engine) {
+  static CrashRecovery recovery{engine};
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), &recovery);
 }
 
 // What the set-up step creates; lives until the process ends.
@@ -133,7 +140,6 @@ int RunApplication(int argc, char** argv) {
   GtkWindow* window = MakeMainWindow(view);  // owns `view`; destroyed only by closing it
   KeepViewOnPage(view);
   TakeFileDrops(view);
-  ReloadAfterCrash(view);
   if (automation)
     AllowAutomation(context.get(), view);
   gtk_widget_show_all(GTK_WIDGET(window));
@@ -150,6 +156,7 @@ int RunApplication(int argc, char** argv) {
 
   RegisterTileScheme(context.get(), backend.engine);
   ServeBridge(content.get(), backend.targets);
+  ReloadAfterCrash(view, &backend.engine);
   webkit_web_view_load_uri(view, config::kPageUri);
 
   gtk_main();

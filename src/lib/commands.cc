@@ -191,4 +191,12 @@ void RunCommand(const EngineState& state,
           std::move(done));
 }
 
+void CloseEveryDocument(const EngineState& state) {
+  const DocumentId next = state.next_document_id->load();
+  for (DocumentId id = 1; id < next; ++id)
+    PostClose(state.sender, id);
+  state.large_cache->Clear();
+  state.small_cache->Clear();
+}
+
 }  // namespace pellam

@@ -29,6 +29,11 @@ void RunCommand(const EngineState& state,
                 const nlohmann::json& args,
                 CommandDone done);
 
+// Closes every document opened so far and empties both caches, without waiting: for a page that
+// has been replaced and whose documents nobody can reach any more. Later opens are served after
+// the closes.
+void CloseEveryDocument(const EngineState& state);
+
 }  // namespace pellam
 
 #endif  // PELLAM_LIB_COMMANDS_H_

@@ -75,6 +75,12 @@ void ImageCache::Purge(DocumentId id) {
   }
 }
 
+void ImageCache::Clear() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->index.clear();
+  impl_->entries.clear();
+}
+
 size_t ImageCache::size() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->entries.size();

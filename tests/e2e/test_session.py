@@ -107,28 +107,43 @@ def test_a_crashed_page_comes_back_with_its_documents(display, tmp_path):
     # Run without the automation driver, which ends its session when the page crashes.
     document = write_pdf(tmp_path / "a.pdf", [(612, 792)] * 12)
     home = tmp_path / "home"
+    env = program_environment(display, home)
     with open(tmp_path / "stderr.txt", "w+") as errors:
-        program = subprocess.Popen([str(program_path()), str(document)],
-                                   env=program_environment(display, home),
+        program = subprocess.Popen([str(program_path()), str(document)], env=env,
                                    stdout=subprocess.DEVNULL, stderr=errors)
-        try:
-            # The page opens the launch path: the engine holds the file open, and the tab is
-            # stored as the window takes its name.
-            App.wait_until(lambda: times_open(program.pid, document) == 1, timeout=30)
-            env = program_environment(display, home)
-            App.wait_until(lambda: subprocess.run(
-                ["xdotool", "search", "--name", "^a.pdf - Pellam PDF$"], env=env,
-                capture_output=True).returncode == 0, timeout=30)
-            time.sleep(0.5)  # the page's storage reaches the storage process a moment later
+
+        def said(text):
+            errors.seek(0)
+            return text in errors.read()
+
+        def crash_the_page():
             pages = processes_of(home, "WebKitWebProces")
             assert pages
             for pid in pages:
                 os.kill(pid, signal.SIGKILL)
-            # The reloaded page restores its tab from the stored session: the engine opens the
-            # file a second time (the crashed page's documents stay open until the program ends).
-            App.wait_until(lambda: times_open(program.pid, document) == 2, timeout=30)
+            App.wait_until(lambda: not set(pages) & set(processes_of(home, "WebKitWebProces"))
+                           or program.poll() is not None, timeout=30)
+
+        try:
+            # The page opens the launch path: the engine holds the file open, and the tab is
+            # stored as the window takes its name.
+            App.wait_until(lambda: times_open(program.pid, document) == 1, timeout=30)
+            App.wait_until(lambda: subprocess.run(
+                ["xdotool", "search", "--name", "^a.pdf - Pellam PDF$"], env=env,
+                capture_output=True).returncode == 0, timeout=30)
+            time.sleep(0.5)  # the page's storage reaches the storage process a moment later
+
+            # The crashed page's document is closed and the reloaded page opens it again from
+            # the stored session.
+            crash_the_page()
+            App.wait_until(lambda: said("the page crashed; reloading it"), timeout=30)
+            App.wait_until(lambda: times_open(program.pid, document) == 1
+                           and processes_of(home, "WebKitWebProces"), timeout=30)
+
+            # A page that crashes again straight away is not reloaded; its documents are closed.
+            crash_the_page()
+            App.wait_until(lambda: said("the page crashed again; not reloading it"), timeout=30)
+            App.wait_until(lambda: times_open(program.pid, document) == 0, timeout=30)
             assert program.poll() is None
-            errors.seek(0)
-            assert "the page crashed; reloading it" in errors.read()
         finally:
             stop_process(program)

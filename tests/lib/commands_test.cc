@@ -95,6 +95,22 @@ TEST_F(CommandsTest, CloseDocumentPurgesTheDocumentFromBothCaches) {
   EXPECT_NE(state_.small_cache->Lookup({.page = 4, .id = 2, .width = 256}), nullptr);
 }
 
+TEST_F(CommandsTest, CloseEveryDocumentClosesAllOpenedSoFarAndEmptiesTheCaches) {
+  auto png = std::make_shared<const std::vector<uint8_t>>(3, 1);
+  EXPECT_EQ(Open("/docs/a.pdf"), 1u);
+  EXPECT_EQ(Open("/docs/b.pdf"), 2u);
+  state_.large_cache->Insert({.page = 0, .id = 1, .width = 1024}, png);
+  state_.small_cache->Insert({.page = 4, .id = 2, .width = 256}, png);
+  CloseEveryDocument(state_);
+  EXPECT_EQ(state_.large_cache->size(), 0u);
+  EXPECT_EQ(state_.small_cache->size(), 0u);
+  EXPECT_EQ(Call("document_outline", {{"id", 1}}), Error(testing::NotOpenText(1)));
+  EXPECT_EQ(Call("document_outline", {{"id", 2}}), Error(testing::NotOpenText(2)));
+  // The ids go on from where they were; the next document is served as usual.
+  EXPECT_EQ(Open("/docs/a.pdf"), 3u);
+  EXPECT_EQ(Call("page_text", {{"id", 3}, {"page", 0}}), R"("line 1\nsays \"hi\"")");
+}
+
 TEST_F(CommandsTest, OutlineAndSearchAnswerTheirRecords) {
   uint64_t id = Open("/docs/a.pdf");
   EXPECT_EQ(Call("document_outline", {{"id", id}}),
