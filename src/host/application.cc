@@ -87,7 +87,7 @@ GtkWindow* MakeMainWindow(WebKitWebView* view) {
 constexpr gint64 kMinimumLifeBeforeReload = 10 * G_USEC_PER_SEC;
 
 struct CrashRecovery {
-  const EngineState* engine;
+  const EngineState* engine = nullptr;
   gint64 last_reload = 0;
 };
 
@@ -110,10 +110,9 @@ void OnWebProcessTerminated(WebKitWebView* view,
   webkit_web_view_load_uri(view, config::kPageUri);
 }
 
-// `engine` lives until the process ends.
-void ReloadAfterCrash(WebKitWebView* view, const EngineState* engine) {
-  static CrashRecovery recovery{engine};
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), &recovery);
+// `recovery` lives until the process ends.
+void ReloadAfterCrash(WebKitWebView* view, CrashRecovery* recovery) {
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), recovery);
 }
 
 // What the set-up step creates; lives until the process ends.
@@ -121,6 +120,7 @@ struct Backend {
   EngineState engine;
   LaunchPath launch_path;
   BridgeTargets targets;
+  CrashRecovery crash_recovery;
 };
 
 }  // namespace
@@ -151,12 +151,13 @@ int RunApplication(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   // Lives until the process ends: this function does not return while serving.
-  Backend backend{EngineState(std::move(*sender)), LaunchPath(FindLaunchPath(args)), {}};
+  Backend backend{EngineState(std::move(*sender)), LaunchPath(FindLaunchPath(args)), {}, {}};
   backend.targets = {window, &backend.engine, &backend.launch_path};
+  backend.crash_recovery.engine = &backend.engine;
 
   RegisterTileScheme(context.get(), backend.engine);
   ServeBridge(content.get(), backend.targets);
-  ReloadAfterCrash(view, &backend.engine);
+  ReloadAfterCrash(view, &backend.crash_recovery);
   webkit_web_view_load_uri(view, config::kPageUri);
 
   gtk_main();

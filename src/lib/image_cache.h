@@ -34,6 +34,7 @@ class ImageCache {
   void Insert(const TileKey& key, SharedPng png);
   // Removes every entry of document `id`.
   void Purge(DocumentId id);
+  // Removes every entry.
   void Clear();
   size_t size() const;
 

@@ -174,8 +174,24 @@ class App:
             self.driver = WebDriver(self.env, self.driver.log_path)
             value = self.driver.request("POST", "/session", body, timeout=120)
         self.session = value["sessionId"]
-        self.wait_until(lambda: self.execute(
-            "return document.readyState === 'complete' && !!window.webkit"), timeout=30)
+        self.wait_for_page()
+
+    def wait_for_page(self, timeout: float = 30) -> None:
+        """Waits until a page has loaded that can reach the host and was not marked by
+        `reload`. A script sent while the page is unloading or loading fails; it is simply
+        tried again."""
+        def loaded() -> bool:
+            try:
+                return self.execute("return document.readyState === 'complete' && "
+                                    "!!window.webkit && !window.__e2eReloading")
+            except WebDriverError:
+                return False
+        self.wait_until(loaded, timeout=timeout)
+
+    def reload(self) -> None:
+        """Reloads the page and waits for the new one."""
+        self.execute("window.__e2eReloading = true; location.reload()")
+        self.wait_for_page()
 
     def stop(self) -> None:
         if self.session:
@@ -249,9 +265,7 @@ class App:
     # The window, as the X server sees it
 
     def windows_titled(self, title: str) -> list[str]:
-        result = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], env=self.env,
-                                capture_output=True, text=True)
-        return result.stdout.split()
+        return windows_titled(self.env, title)
 
     @staticmethod
     def wait_until(condition, timeout: float = 10, interval: float = 0.05):
@@ -263,6 +277,13 @@ class App:
             if time.monotonic() > deadline:
                 raise TimeoutError("condition not met in time")
             time.sleep(interval)
+
+
+def windows_titled(env: dict[str, str], title: str) -> list[str]:
+    """Ids of the windows on `env`'s display whose title is exactly `title`."""
+    result = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], env=env,
+                            capture_output=True, text=True)
+    return result.stdout.split()
 
 
 def remove_tree(path: Path) -> None:

@@ -8,7 +8,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from harness import App, program_environment, program_path, stop_process
+from harness import App, program_environment, program_path, stop_process, windows_titled
 from pdf_writer import write_pdf
 from reader_ui import (click, drop_files, go_to_page, page_offset, wait_for_active_tab,
                        wait_for_page)
@@ -128,9 +128,7 @@ def test_a_crashed_page_comes_back_with_its_documents(display, tmp_path):
             # The page opens the launch path: the engine holds the file open, and the tab is
             # stored as the window takes its name.
             App.wait_until(lambda: times_open(program.pid, document) == 1, timeout=30)
-            App.wait_until(lambda: subprocess.run(
-                ["xdotool", "search", "--name", "^a.pdf - Pellam PDF$"], env=env,
-                capture_output=True).returncode == 0, timeout=30)
+            App.wait_until(lambda: windows_titled(env, "a.pdf - Pellam PDF"), timeout=30)
             time.sleep(0.5)  # the page's storage reaches the storage process a moment later
 
             # The crashed page's document is closed and the reloaded page opens it again from

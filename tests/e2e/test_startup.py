@@ -36,9 +36,7 @@ def test_launch_path_is_handed_out_once(launch, fixtures):
         assert first == path
     assert app.call("take_launch_path") is None
 
-    app.execute("location.reload()")
-    app.wait_until(lambda: app.execute(
-        "return document.readyState === 'complete' && !!window.webkit"))
+    app.reload()
     assert app.call("take_launch_path") is None
 
 
