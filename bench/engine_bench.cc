@@ -18,18 +18,6 @@ namespace {
 
 using testing::RealEngine;
 
-// Runs `body` on the engine worker thread, where engine objects may be used, and waits for it.
-void OnWorker(std::function<void()> body) {
-  // An outline request for an unknown id is answered at once; the callback runs on the worker.
-  auto done = std::make_shared<std::promise<void>>();
-  SendRequest(RealEngine(), OutlineRequest{.id = 0},
-              [&body, done](Result<std::vector<OutlineNode>>) {
-                body();
-                done->set_value();
-              });
-  done->get_future().wait();
-}
-
 const testing::TempDir& Dir() {
   static const testing::TempDir dir;
   return dir;
@@ -65,7 +53,7 @@ BENCHMARK(BM_Open10000Pages)->Unit(benchmark::kMillisecond);
 void BM_TileRenderAndEncode(benchmark::State& state) {
   const std::string& path = LargeDocument(1);
   double render_seconds = 0, encode_seconds = 0;
-  OnWorker([&] {
+  testing::RunOnEngineWorker([&] {
     auto doc = OpenDocument::Open(path);
     for (auto _ : state) {
       auto t0 = std::chrono::steady_clock::now();

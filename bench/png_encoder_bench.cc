@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "src/pdfium/grey_levels.h"
 #include "src/pdfium/png_encoder.h"
 
 namespace {
@@ -213,12 +214,40 @@ void Run(benchmark::State& state, Encode encode) {
 
 void BM_PngOwn(benchmark::State& state) {
   Run(state, [](const Image& image) {
-    auto png = pellam::EncodePng(image.rgba.data(), image.width, image.height, image.width * 4);
+    auto png = pellam::EncodePng(image.rgba.data(), image.width, image.height, image.width * 4,
+                                 pellam::PngColour::kRgba);
     if (!png) {
       throw std::runtime_error(png.error());
     }
     return std::move(*png);
   });
+}
+
+// The colourless text page as the engine sends it: its grey levels taken out, then encoded at one
+// byte a pixel. The time includes finding that it has no colour.
+void BM_PngOwnGrey(benchmark::State& state) {
+  Run(state, [](const Image& image) {
+    auto grey = pellam::GreyLevels(image.rgba.data(), image.width, image.height, image.width * 4);
+    if (!grey) {
+      throw std::runtime_error("the image has colour");
+    }
+    auto png = pellam::EncodePng(grey->data(), image.width, image.height, image.width,
+                                 pellam::PngColour::kGrey);
+    if (!png) {
+      throw std::runtime_error(png.error());
+    }
+    return std::move(*png);
+  });
+}
+
+// The colour check alone, on a page without colour (the whole image is read).
+void BM_GreyLevels(benchmark::State& state) {
+  const Image& image = Sample(0);
+  for (auto _ : state) {
+    auto grey = pellam::GreyLevels(image.rgba.data(), image.width, image.height, image.width * 4);
+    benchmark::DoNotOptimize(grey);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.rgba.size()));
 }
 
 void BM_PngLibdeflate1(benchmark::State& state) {
@@ -238,6 +267,8 @@ void BM_PngZlib1Rle(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PngOwn)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PngOwnGrey)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GreyLevels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngLibdeflate1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngLibdeflate2)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PngZlib1)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

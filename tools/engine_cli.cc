@@ -20,7 +20,7 @@ namespace pellam {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: pellam-engine info FILE\n"
+    "usage: pellam-engine info FILE [--page-runs]\n"
     "       pellam-engine outline FILE\n"
     "       pellam-engine text FILE PAGE\n"
     "       pellam-engine search FILE QUERY [FIRST COUNT]\n"
@@ -92,6 +92,10 @@ int Run(const std::vector<std::string>& args) {
 
   if (verb == "info" && args.size() == 3)
     return PrintJson(info);
+  if (verb == "info" && args.size() == 4 && args[3] == "--page-runs") {
+    std::cout << ToJsonWithPageRuns(*info) << "\n";
+    return 0;
+  }
   if (verb == "outline" && args.size() == 3)
     return PrintJson(RoundTrip(*engine, OutlineRequest{.id = kId}));
   if (verb == "text" && args.size() == 4) {

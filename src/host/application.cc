@@ -18,6 +18,7 @@
 #include "src/host/external_links.h"
 #include "src/host/file_drop.h"
 #include "src/host/gobject_ptr.h"
+#include "src/host/graphics_policy.h"
 #include "src/host/main_thread.h"
 #include "src/host/page_scheme.h"
 #include "src/host/tile_scheme.h"
@@ -40,8 +41,12 @@ RefPtr<WebKitWebContext> MakeWebContext() {
       g_build_filename(g_get_user_cache_dir(), config::kAppId, nullptr));
   auto data_manager = RefPtr<WebKitWebsiteDataManager>::Adopt(webkit_website_data_manager_new(
       "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
-  return RefPtr<WebKitWebContext>::Adopt(
+  auto context = RefPtr<WebKitWebContext>::Adopt(
       webkit_web_context_new_with_website_data_manager(data_manager.get()));
+  // Page images are cached by the back end and held by the page while shown; a browser's memory
+  // and disk caches would only keep more copies of them (hundreds of megabytes after a long scroll).
+  webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  return context;
 }
 
 // The view is floating until the window takes it.
@@ -51,6 +56,7 @@ WebKitWebView* MakeWebView(WebKitWebContext* context,
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content,
                                             "is-controlled-by-automation", automation, nullptr));
+  ChooseGraphics(webkit_web_view_get_settings(view));
 #ifdef PELLAM_DEV_SERVER
   // The page's developer tools, while the page is being developed.
   webkit_settings_set_enable_developer_extras(webkit_web_view_get_settings(view), TRUE);
@@ -151,7 +157,7 @@ int RunApplication(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   // Lives until the process ends: this function does not return while serving.
-  Backend backend{EngineState(std::move(*sender)), LaunchPath(FindLaunchPath(args)), {}, {}};
+  Backend backend{EngineState(std::move(*sender)), LaunchPath(FindLaunchFiles(args)), {}, {}};
   backend.targets = {window, &backend.engine, &backend.launch_path};
   backend.crash_recovery.engine = &backend.engine;
 

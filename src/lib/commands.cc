@@ -48,6 +48,16 @@ class Arguments {
     return *result;
   }
 
+  // An optional JSON boolean, false when absent.
+  Result<bool> OptionalBoolean(std::string_view key) const {
+    if (!args_.is_object() || !args_.contains(key))
+      return false;
+    const json& value = args_.at(key);
+    if (!value.is_boolean())
+      return Fail(Describe(key) + " must be a boolean");
+    return value.get<bool>();
+  }
+
   Result<DocumentId> Id() const {
     auto id = Integer("id", kMaxDocumentId);
     if (!id)
@@ -97,10 +107,23 @@ void OpenDocument(const Command& command, CommandDone done) {
   auto path = command.args.String("path");
   if (!path)
     return done(Fail(path.error()));
+  auto page_runs = command.args.OptionalBoolean("page_runs");
+  if (!page_runs)
+    return done(Fail(page_runs.error()));
   // The id is used up even when the open fails, so ids are never reused within a run.
   DocumentId id = command.state.next_document_id->fetch_add(1);
-  SendRequest(command.state.sender, OpenRequest{.path = std::move(*path), .id = id},
-              AnswerWithJson<DocumentInfo>(std::move(done)));
+  OpenRequest request{.path = std::move(*path), .id = id};
+  if (!*page_runs) {
+    SendRequest(command.state.sender, std::move(request),
+                AnswerWithJson<DocumentInfo>(std::move(done)));
+    return;
+  }
+  SendRequest(command.state.sender, std::move(request),
+              [done = std::move(done)](Result<DocumentInfo> info) {
+                if (!info)
+                  return done(Fail(std::move(info.error())));
+                done(ToJsonWithPageRuns(*info));
+              });
 }
 
 void CloseDocument(const Command& command, CommandDone done) {
@@ -157,12 +180,27 @@ void TakeLaunchPath(const Command& command, CommandDone done) {
   done(path ? StringToJson(*path) : "null");
 }
 
+// The launch files after the first, and those that could not be opened, handed out once:
+// {"paths": [...], "problems": [{"path": ..., "reason": ...}]}.
+void TakeOtherLaunchFiles(const Command& command, CommandDone done) {
+  LaunchFiles others = command.launch_path.TakeOthers();
+  json problems = json::array();
+  for (LaunchProblem& problem : others.problems)
+    problems.push_back({{"path", std::move(problem.path)}, {"reason", std::move(problem.reason)}});
+  json result = {{"paths", std::move(others.paths)}, {"problems", std::move(problems)}};
+  done(result.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
 using CommandHandler = void (*)(const Command&, CommandDone);
 
 constexpr std::pair<std::string_view, CommandHandler> kCommands[] = {
-    {"open_document", OpenDocument},       {"close_document", CloseDocument},
-    {"document_outline", DocumentOutline}, {"page_text", PageText},
-    {"search_pages", SearchPages},         {"take_launch_path", TakeLaunchPath},
+    {"open_document", OpenDocument},
+    {"close_document", CloseDocument},
+    {"document_outline", DocumentOutline},
+    {"page_text", PageText},
+    {"search_pages", SearchPages},
+    {"take_launch_path", TakeLaunchPath},
+    {"take_other_launch_files", TakeOtherLaunchFiles},
 };
 
 CommandHandler FindCommand(std::string_view name) {

@@ -11,6 +11,9 @@ namespace pellam {
 
 inline constexpr size_t kLargeCacheCapacity = 256;
 inline constexpr size_t kSmallCacheCapacity = 1024;
+// Images of photographs can be megabytes each, so the caches are bounded by bytes as well.
+inline constexpr size_t kLargeCacheBytes = size_t{256} << 20;
+inline constexpr size_t kSmallCacheBytes = size_t{64} << 20;
 
 // The back end's shared engine state. Copies share the caches and the id counter and hold a
 // further sending end of the same worker queue.

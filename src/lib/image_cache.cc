@@ -1,6 +1,7 @@
 #include "src/lib/image_cache.h"
 
 #include <functional>
+#include <iterator>
 #include <list>
 #include <mutex>
 #include <unordered_map>
@@ -22,18 +23,36 @@ struct TileKeyHash {
 struct ImageCache::Impl {
   using Entry = std::pair<TileKey, SharedPng>;
 
-  explicit Impl(size_t capacity) : capacity(capacity) {}
+  using Iterator = std::list<Entry>::iterator;
+
+  Impl(size_t capacity, size_t byte_budget) : capacity(capacity), byte_budget(byte_budget) {}
 
   // Moves an entry to the front, the most recently used end.
-  void Touch(std::list<Entry>::iterator it) { entries.splice(entries.begin(), entries, it); }
+  void Touch(Iterator it) { entries.splice(entries.begin(), entries, it); }
+
+  Iterator Remove(Iterator it) {
+    bytes -= it->second->size();
+    index.erase(it->first);
+    return entries.erase(it);
+  }
+
+  // Evicts from the least recently used end until `incoming` more bytes and one more entry fit.
+  void MakeRoom(size_t incoming) {
+    while (!entries.empty() && (entries.size() >= capacity || bytes + incoming > byte_budget)) {
+      Remove(std::prev(entries.end()));
+    }
+  }
 
   const size_t capacity;
+  const size_t byte_budget;
   mutable std::mutex mutex;
   std::list<Entry> entries;  // most recently used first
-  std::unordered_map<TileKey, std::list<Entry>::iterator, TileKeyHash> index;
+  std::unordered_map<TileKey, Iterator, TileKeyHash> index;
+  size_t bytes = 0;  // sum of the held images' sizes
 };
 
-ImageCache::ImageCache(size_t capacity) : impl_(std::make_unique<Impl>(capacity)) {}
+ImageCache::ImageCache(size_t capacity, size_t byte_budget)
+    : impl_(std::make_unique<Impl>(capacity, byte_budget)) {}
 
 ImageCache::~ImageCache() = default;
 
@@ -48,42 +67,39 @@ SharedPng ImageCache::Lookup(const TileKey& key) {
 
 void ImageCache::Insert(const TileKey& key, SharedPng png) {
   std::lock_guard lock(impl_->mutex);
-  if (auto found = impl_->index.find(key); found != impl_->index.end()) {
-    found->second->second = std::move(png);
-    impl_->Touch(found->second);
+  // A replaced value leaves first, so that its bytes do not count against the new one.
+  if (auto found = impl_->index.find(key); found != impl_->index.end())
+    impl_->Remove(found->second);
+  const size_t size = png->size();
+  if (impl_->capacity == 0 || size > impl_->byte_budget)
     return;
-  }
-  if (impl_->capacity == 0)
-    return;
-  if (impl_->entries.size() >= impl_->capacity) {
-    impl_->index.erase(impl_->entries.back().first);
-    impl_->entries.pop_back();
-  }
+  impl_->MakeRoom(size);
   impl_->entries.emplace_front(key, std::move(png));
   impl_->index.emplace(key, impl_->entries.begin());
+  impl_->bytes += size;
 }
 
 void ImageCache::Purge(DocumentId id) {
   std::lock_guard lock(impl_->mutex);
-  for (auto it = impl_->entries.begin(); it != impl_->entries.end();) {
-    if (it->first.id == id) {
-      impl_->index.erase(it->first);
-      it = impl_->entries.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  for (auto it = impl_->entries.begin(); it != impl_->entries.end();)
+    it = it->first.id == id ? impl_->Remove(it) : std::next(it);
 }
 
 void ImageCache::Clear() {
   std::lock_guard lock(impl_->mutex);
   impl_->index.clear();
   impl_->entries.clear();
+  impl_->bytes = 0;
 }
 
 size_t ImageCache::size() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->entries.size();
+}
+
+size_t ImageCache::bytes() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->bytes;
 }
 
 }  // namespace pellam

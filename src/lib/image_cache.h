@@ -19,24 +19,29 @@ struct TileKey {
   friend bool operator==(const TileKey&, const TileKey&) = default;
 };
 
-// Mutex-guarded least-recently-used map from TileKey to encoded PNG bytes, with a fixed entry
-// capacity. Thread-safe; the lock is held only for one operation.
+// Mutex-guarded least-recently-used map from TileKey to encoded PNG bytes, bounded both by a
+// number of entries and by the bytes of the images it holds. Thread-safe; the lock is held only
+// for one operation.
 class ImageCache {
  public:
-  explicit ImageCache(size_t capacity);
+  ImageCache(size_t capacity, size_t byte_budget);
   ~ImageCache();
   ImageCache(const ImageCache&) = delete;
   ImageCache& operator=(const ImageCache&) = delete;
 
   // Marks a found entry most recently used.
   SharedPng Lookup(const TileKey& key);
-  // Replaces an existing entry's value, or evicts the least recently used entry when full.
+  // Stores `png` under `key` as the most recently used entry (replacing the value of an existing
+  // one), evicting least recently used entries until both bounds hold. An image larger than the
+  // whole byte budget is not kept, and an entry it would replace is removed.
   void Insert(const TileKey& key, SharedPng png);
   // Removes every entry of document `id`.
   void Purge(DocumentId id);
   // Removes every entry.
   void Clear();
   size_t size() const;
+  // Bytes of the images held.
+  size_t bytes() const;
 
  private:
   struct Impl;

@@ -1,7 +1,9 @@
 #include "src/lib/json_records.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include <nlohmann/json.hpp>
 
@@ -53,6 +55,27 @@ void AppendHitRect(std::string& out, const HitRect& rect) {
   out += '}';
 }
 
+// The members before the page sizes: id, path, title and page_count.
+std::string DocumentHead(const DocumentInfo& info, size_t reserve) {
+  std::string out;
+  out.reserve(reserve);
+  out += "{\"id\":" + std::to_string(info.id) + ",\"path\":";
+  AppendString(out, info.path);
+  out += ",\"title\":";
+  if (info.title)
+    AppendString(out, *info.title);
+  else
+    out += "null";
+  out += ",\"page_count\":" + std::to_string(info.pages.size());
+  return out;
+}
+
+bool SameSize(const PageSize& a, const PageSize& b) {
+  // Bit patterns: 0.0 and -0.0 are written apart, and equal NaNs still form a run.
+  return std::bit_cast<uint32_t>(a.width) == std::bit_cast<uint32_t>(b.width) &&
+         std::bit_cast<uint32_t>(a.height) == std::bit_cast<uint32_t>(b.height);
+}
+
 }  // namespace
 
 std::string FloatToJson(float value) {
@@ -76,18 +99,33 @@ std::string StringToJson(std::string_view text) {
 }
 
 std::string ToJson(const DocumentInfo& info) {
-  std::string out = "{\"id\":" + std::to_string(info.id) + ",\"path\":";
-  AppendString(out, info.path);
-  out += ",\"title\":";
-  if (info.title)
-    AppendString(out, *info.title);
-  else
-    out += "null";
-  out += ",\"page_count\":" + std::to_string(info.pages.size()) + ",\"pages\":[";
+  // About 30 characters a page ({"width":612.0,"height":792.0}).
+  std::string out = DocumentHead(info, 256 + info.path.size() + 32 * info.pages.size());
+  out += ",\"pages\":[";
   for (size_t i = 0; i < info.pages.size(); ++i) {
     if (i > 0)
       out += ',';
     AppendPageSize(out, info.pages[i]);
+  }
+  out += "]}";
+  return out;
+}
+
+std::string ToJsonWithPageRuns(const DocumentInfo& info) {
+  std::string out = DocumentHead(info, 256 + info.path.size());
+  out += ",\"page_runs\":[";
+  for (size_t start = 0; start < info.pages.size();) {
+    size_t end = start + 1;
+    while (end < info.pages.size() && SameSize(info.pages[end], info.pages[start]))
+      ++end;
+    if (start > 0)
+      out += ',';
+    out += '[';
+    AppendFloat(out, info.pages[start].width);
+    out += ',';
+    AppendFloat(out, info.pages[start].height);
+    out += ',' + std::to_string(end - start) + ']';
+    start = end;
   }
   out += "]}";
   return out;

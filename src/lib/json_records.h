@@ -13,6 +13,9 @@ namespace pellam {
 // shortest decimal that reads back as the same 32-bit float, integral values with ".0" (612.0),
 // and null when not finite.
 std::string ToJson(const DocumentInfo& info);
+// The same record with the page sizes as runs of consecutive pages of one size,
+// "page_runs":[[width,height,count],...], in place of "pages": a few bytes for a long document.
+std::string ToJsonWithPageRuns(const DocumentInfo& info);
 std::string ToJson(const std::vector<OutlineNode>& outline);
 std::string ToJson(const std::vector<SearchHit>& hits);
 std::string FloatToJson(float value);

@@ -1,5 +1,9 @@
 #include "src/lib/launch_path.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -29,24 +33,69 @@ bool HasPdfSuffix(std::string_view argument) {
   return true;
 }
 
-bool IsRegularFile(const std::string& path) {
-  std::error_code error;  // a path that cannot be inspected counts as no file
-  return std::filesystem::is_regular_file(path, error);
+std::string ReasonOf(std::error_code error) {
+  if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+    return "file not found";
+  if (error == std::errc::permission_denied || error == std::errc::operation_not_permitted)
+    return "permission denied";
+  return error.message();
+}
+
+// Why the file at `path` cannot be opened for reading, or nothing when it can.
+std::optional<std::string> ProblemWith(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::file_status status = fs::status(path, error);
+  if (error)
+    return ReasonOf(error);
+  if (fs::is_directory(status))
+    return "it is a folder";
+  if (!fs::is_regular_file(status))
+    return "it is not a regular file";
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return ReasonOf(std::error_code(errno, std::generic_category()));
+  ::close(fd);
+  return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<std::string> FindLaunchPath(const std::vector<std::string>& argv) {
+LaunchFiles FindLaunchFiles(const std::vector<std::string>& argv) {
+  LaunchFiles files;
   for (size_t i = 1; i < argv.size(); ++i) {
-    if (HasPdfSuffix(argv[i]) && IsRegularFile(argv[i]))
-      return argv[i];
+    if (!HasPdfSuffix(argv[i]))
+      continue;
+    if (std::optional<std::string> problem = ProblemWith(argv[i]))
+      files.problems.push_back({.path = argv[i], .reason = std::move(*problem)});
+    else
+      files.paths.push_back(argv[i]);
   }
-  return std::nullopt;
+  return files;
+}
+
+std::optional<std::string> FindLaunchPath(const std::vector<std::string>& argv) {
+  LaunchFiles files = FindLaunchFiles(argv);
+  if (files.paths.empty())
+    return std::nullopt;
+  return std::move(files.paths.front());
+}
+
+LaunchPath::LaunchPath(LaunchFiles files) : others_(std::move(files)) {
+  if (!others_.paths.empty()) {
+    path_ = std::move(others_.paths.front());
+    others_.paths.erase(others_.paths.begin());
+  }
 }
 
 std::optional<std::string> LaunchPath::Take() {
   std::lock_guard lock(mutex_);
   return std::exchange(path_, std::nullopt);
+}
+
+LaunchFiles LaunchPath::TakeOthers() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(others_, {});
 }
 
 }  // namespace pellam

@@ -4,23 +4,49 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pellam {
 
-// The first argument after the program's own path whose lower-case form ends in ".pdf" and that
-// names an existing regular file (links followed), exactly as given.
+// A PDF named on the command line that cannot be opened, and why, in words for the banner
+// ("file not found", "permission denied", "it is a folder").
+struct LaunchProblem {
+  std::string path;
+  std::string reason;
+
+  bool operator==(const LaunchProblem&) const = default;
+};
+
+// What the command line names: the arguments whose lower-case form ends in ".pdf", in order and
+// exactly as given; those that name readable regular files (links followed) in `paths`, the
+// others in `problems`. Other arguments are skipped without looking at the file system.
+struct LaunchFiles {
+  std::vector<std::string> paths;
+  std::vector<LaunchProblem> problems;
+
+  bool operator==(const LaunchFiles&) const = default;
+};
+
+LaunchFiles FindLaunchFiles(const std::vector<std::string>& argv);
+
+// The first of FindLaunchFiles' paths.
 std::optional<std::string> FindLaunchPath(const std::vector<std::string>& argv);
 
-// The launch path, handed out once. Thread-safe.
+// The launch files, handed out once: the first path by Take, the other paths and the problems by
+// TakeOthers. Thread-safe.
 class LaunchPath {
  public:
   explicit LaunchPath(std::optional<std::string> path) : path_(std::move(path)) {}
+  explicit LaunchPath(LaunchFiles files);
+
   std::optional<std::string> Take();
+  LaunchFiles TakeOthers();
 
  private:
   std::mutex mutex_;
   std::optional<std::string> path_;
+  LaunchFiles others_;
 };
 
 }  // namespace pellam

@@ -67,13 +67,17 @@ std::expected<std::unique_ptr<OpenDocument>, EngineError> OpenDocument::Open(
   return doc;
 }
 
-std::expected<ScopedPage, EngineError> OpenDocument::LoadPage(uint64_t index) const {
+std::expected<SharedPage, EngineError> OpenDocument::LoadPage(uint64_t index, PageUse use) {
   int count = Pdfium().FPDF_GetPageCount(document());
   if (count <= 0 || index >= static_cast<uint64_t>(count))
     return std::unexpected(PageIndexOutOfBounds{});
-  ScopedPage page(Pdfium().FPDF_LoadPage(document(), static_cast<int>(index)));
+  if (SharedPage kept = kept_pages_.Find(index))
+    return kept;
+  SharedPage page = ShareLoadedPage(Pdfium().FPDF_LoadPage(document(), static_cast<int>(index)));
   if (!page)
     return std::unexpected(PdfiumLibraryInternalError{PdfiumFailure::kUnknown});
+  if (use == PageUse::kKeep)
+    kept_pages_.Keep(index, page);
   return page;
 }
 

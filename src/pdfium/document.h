@@ -7,6 +7,7 @@
 #include <string>
 
 #include "src/pdfium/engine_error.h"
+#include "src/pdfium/loaded_pages.h"
 #include "src/pdfium/pdfium_api.h"
 #include "src/pdfium/records.h"
 #include "src/pdfium/scoped.h"
@@ -36,6 +37,12 @@ class SourceFile {
   FpdfFileAccess access_;
 };
 
+// How a request uses a page it loads.
+enum class PageUse {
+  kKeep,     // likely asked for again soon (tiles, page text): keep it loaded
+  kPassing,  // one of a long run (search): use a kept page, but keep nothing it loads
+};
+
 // One open document of the registry. Worker thread only.
 class OpenDocument {
  public:
@@ -45,23 +52,29 @@ class OpenDocument {
   FpdfDocument document() const { return document_.get(); }
   FpdfForm form() const { return form_.get(); }
 
-  // Loads page `index`: PageIndexOutOfBounds at or beyond the page count, an Unknown engine
-  // failure when the engine gives no page.
-  std::expected<ScopedPage, EngineError> LoadPage(uint64_t index) const;
+  // Page `index`, from the kept pages or loaded afresh: PageIndexOutOfBounds at or beyond the page
+  // count, an Unknown engine failure when the engine gives no page. A kept page draws and reads
+  // exactly as a fresh one. The caller lets go of the page before the document closes.
+  std::expected<SharedPage, EngineError> LoadPage(uint64_t index, PageUse use = PageUse::kKeep);
 
   // Every page's size, stopping at the first page that cannot be measured.
   std::vector<PageSize> MeasurePages() const;
   std::optional<std::string> Title() const;
 
  private:
+  // A handful covers the pages in view and the one being turned to.
+  static constexpr size_t kKeptPages = 4;
+
   OpenDocument() = default;
 
-  // Declared in reverse order of teardown: the form environment and then its record, the
-  // document, and last the file with its access record, which the document reads through.
+  // Declared in reverse order of teardown: the kept pages (closing a page also ends its view in
+  // the form environment), the form environment and then its record, the document, and last the
+  // file with its access record, which the document reads through.
   std::unique_ptr<SourceFile> file_;
   ScopedDocument document_;
   std::unique_ptr<FpdfFormFillInfo> form_info_;
   ScopedForm form_;
+  LoadedPages kept_pages_{kKeptPages};
 };
 
 }  // namespace pellam

@@ -15,7 +15,7 @@ void EngineService::Serve(EngineRequest& request) {
 }
 
 template <typename Req>
-const OpenDocument* EngineService::Lookup(Req& request) {
+OpenDocument* EngineService::Lookup(Req& request) {
   auto it = registry_.find(request.id);
   if (it == registry_.end()) {
     request.reply.Send(Fail("document " + std::to_string(request.id) + " is not open"));
@@ -36,31 +36,39 @@ void EngineService::Handle(OpenRequest& request) {
                     .title = (*doc)->Title(),
                     .pages = (*doc)->MeasurePages()};
   // Registered before answering, so it stays open even if nobody takes the answer.
+  Close(request.id);
   registry_[request.id] = std::move(*doc);
   request.reply.Send(std::move(info));
 }
 
 void EngineService::Handle(CloseRequest& request) {
-  registry_.erase(request.id);
+  Close(request.id);
+}
+
+void EngineService::Close(DocumentId id) {
+  registry_.erase(id);
+  search_texts_.Drop(id);
 }
 
 void EngineService::Handle(OutlineRequest& request) {
-  if (const OpenDocument* doc = Lookup(request))
+  if (OpenDocument* doc = Lookup(request))
     request.reply.Send(ReadOutline(*doc));
 }
 
 void EngineService::Handle(PageTextRequest& request) {
-  if (const OpenDocument* doc = Lookup(request))
+  if (OpenDocument* doc = Lookup(request))
     request.reply.Send(ReadPageText(*doc, request.page));
 }
 
 void EngineService::Handle(SearchRequest& request) {
-  if (const OpenDocument* doc = Lookup(request))
-    request.reply.Send(SearchPages(*doc, request.query, request.first, request.count));
+  if (OpenDocument* doc = Lookup(request)) {
+    request.reply.Send(SearchPages(*doc, {.cache = search_texts_, .id = request.id}, request.query,
+                                   request.first, request.count));
+  }
 }
 
 void EngineService::Handle(RenderRequest& request) {
-  const OpenDocument* doc = Lookup(request);
+  OpenDocument* doc = Lookup(request);
   if (!doc)
     return;
   Result<RenderedPage> rendered = RenderPage(*doc, request.page, request.width);

@@ -6,6 +6,7 @@
 
 #include "src/pdfium/document.h"
 #include "src/pdfium/encode_thread.h"
+#include "src/pdfium/search_text_cache.h"
 #include "src/pdfium/worker.h"
 
 namespace pellam {
@@ -29,12 +30,19 @@ class EngineService : public RequestHandler {
 
   // The registry entry for `id`, or null after answering "document {id} is not open".
   template <typename Req>
-  const OpenDocument* Lookup(Req& request);
+  OpenDocument* Lookup(Req& request);
+
+  // Closes document `id`, if open, and forgets its search texts.
+  void Close(DocumentId id);
+
+  // The texts of a whole large manual fit several times over.
+  static constexpr size_t kSearchTextBytes = size_t{64} << 20;
 
   // Declared first so that it is destroyed last: pending encodes finish after the documents
   // are closed, since they hold only plain pixels.
   EncodeThread encoder_;
   std::unordered_map<DocumentId, std::unique_ptr<OpenDocument>> registry_;
+  SearchTextCache search_texts_{kSearchTextBytes};
 };
 
 }  // namespace pellam

@@ -10,6 +10,7 @@
 #include "src/pdfium/records.h"
 #include "src/pdfium/requests.h"
 #include "src/pdfium/result.h"
+#include "src/pdfium/search_text_cache.h"
 
 namespace pellam {
 
@@ -18,9 +19,19 @@ namespace pellam {
 
 std::vector<OutlineNode> ReadOutline(const OpenDocument& doc);
 
-Result<std::string> ReadPageText(const OpenDocument& doc, uint64_t page);
+Result<std::string> ReadPageText(OpenDocument& doc, uint64_t page);
 
-Result<std::vector<SearchHit>> SearchPages(const OpenDocument& doc,
+// The kept search texts of one document.
+struct PageTexts {
+  SearchTextCache& cache;
+  DocumentId id;
+};
+
+// Searches pages [first, first + count) of the document. Pages whose kept text rules the query
+// out are skipped; the text of every page searched is kept for the next search. The hits are
+// exactly those of searching every page.
+Result<std::vector<SearchHit>> SearchPages(OpenDocument& doc,
+                                           PageTexts texts,
                                            const std::string& query,
                                            uint64_t first,
                                            uint64_t count);
@@ -38,9 +49,10 @@ struct RenderedPage {
 };
 
 // Renders `page` exactly `width` pixels wide on white; the error text on failure.
-Result<RenderedPage> RenderPage(const OpenDocument& doc, uint64_t page, uint32_t width);
+Result<RenderedPage> RenderPage(OpenDocument& doc, uint64_t page, uint32_t width);
 
-// Encodes rendered pixels as PNG. Touches no engine object, so it may run on any thread.
+// Encodes rendered pixels as PNG: 8-bit grey when every pixel is an opaque grey, else R, G, B,
+// A. Touches no engine object, so it may run on any thread.
 Result<PngBytes> EncodeRenderedPage(const RenderedPage& rendered, uint64_t page);
 
 }  // namespace pellam

@@ -90,6 +90,8 @@ inline constexpr int kFpdfRenderReverseByteOrder = 0x10;
   X(FPDFText_LoadPage, FpdfTextPage, FpdfPage)                                                  \
   X(FPDFText_ClosePage, void, FpdfTextPage)                                                     \
   X(FPDFText_GetBoundedText, int, FpdfTextPage, double, double, double, double, uint16_t*, int) \
+  X(FPDFText_CountChars, int, FpdfTextPage)                                                     \
+  X(FPDFText_GetText, int, FpdfTextPage, int, int, uint16_t*)                                   \
   X(FPDFText_FindStart, FpdfSearch, FpdfTextPage, const uint16_t*, unsigned long, int)          \
   X(FPDFText_FindNext, FpdfBool, FpdfSearch)                                                    \
   X(FPDFText_GetSchResultIndex, int, FpdfSearch)                                                \

@@ -155,8 +155,13 @@ constexpr MatchCodes MakeMatchCodes(Code distance) {
   return codes;
 }
 
-// Matches with the previous pixel.
-constexpr MatchCodes kPixelMatches = MakeMatchCodes(FixedDistance(4));
+// Matches with the previous pixel: four bytes back in colour, one byte back in grey.
+constexpr MatchCodes kRgbaPixelMatches = MakeMatchCodes(FixedDistance(4));
+constexpr MatchCodes kGreyPixelMatches = MakeMatchCodes(FixedDistance(1));
+
+constexpr size_t BytesPerPixel(PngColour colour) {
+  return colour == PngColour::kGrey ? 1 : 4;
+}
 
 uint32_t Load32(const uint8_t* p) {
   uint32_t v;
@@ -268,16 +273,17 @@ uint32_t Adler32OfZeroByte(uint32_t adler) {
 
 class Encoder {
  public:
-  Encoder(const uint8_t* rgba, uint32_t width, uint32_t height, size_t stride)
-      : rgba_(rgba),
+  Encoder(const uint8_t* pixels, uint32_t width, uint32_t height, size_t stride, PngColour colour)
+      : pixels_(pixels),
         width_(width),
         height_(height),
         stride_(stride),
-        row_bytes_(size_t{width} * 4),
+        colour_(colour),
+        row_bytes_(size_t{width} * BytesPerPixel(colour)),
         above_matches_(MakeMatchCodes(
             FixedDistance(static_cast<uint32_t>(std::min(row_bytes_ + 1, kWindowSize))))),
         above_in_window_(row_bytes_ + 1 <= kWindowSize) {
-    out_.reserve(size_t{width} * height);
+    out_.reserve(row_bytes_ / 4 * height);
   }
 
   std::vector<uint8_t> Encode() {
@@ -288,7 +294,7 @@ class Encoder {
     StoreBigEndian32(header, width_);
     StoreBigEndian32(header + 4, height_);
     header[8] = 8;  // bit depth
-    header[9] = 6;  // truecolour with alpha
+    header[9] = static_cast<uint8_t>(colour_);
     WriteChunk("IHDR", header, sizeof header);
 
     OpenChunk();
@@ -325,7 +331,7 @@ class Encoder {
   }
 
  private:
-  const uint8_t* Row(size_t y) const { return rgba_ + y * stride_; }
+  const uint8_t* Row(size_t y) const { return pixels_ + y * stride_; }
 
   // Makes room for `bytes` more past pos_, plus the slack of a whole-word store.
   void Reserve(size_t bytes) {
@@ -382,7 +388,10 @@ class Encoder {
     BitWriter w{start, bit_buffer_, bit_count_};
     w.Put(0b010, 3);  // not final, fixed codes
     for (size_t y = begin; y < end; ++y) {
-      EncodeRow(w, y);
+      if (colour_ == PngColour::kGrey)
+        EncodeGreyRow(w, y);
+      else
+        EncodeRgbaRow(w, y);
       if (static_cast<size_t>(w.out - start) > stored_bytes) {
         WriteStored(begin, end);
         return;
@@ -399,23 +408,36 @@ class Encoder {
     bit_count_ = w.count;
   }
 
-  // Rows of a text page are mostly runs of one colour and copies of the row above, so only those
-  // two matches are looked for: the previous pixel (distance 4) and the pixel above.
-  void EncodeRow(BitWriter& w, size_t y) const {
-    const uint8_t* row = Row(y);
-    const uint8_t* above = (y > 0 && above_in_window_) ? Row(y - 1) : nullptr;
-    const size_t n = row_bytes_;
-    if (above != nullptr && std::memcmp(row, above, n) == 0) {
-      PutMatch(w, n + 1, above_matches_);  // the filter byte matches too
-      return;
+  // The row above, when a match can reach it.
+  const uint8_t* Above(size_t y) const {
+    return (y > 0 && above_in_window_) ? Row(y - 1) : nullptr;
+  }
+
+  // Starts a row: the whole row as one match when it repeats the row above (the filter byte
+  // matches too), else the filter byte. True when the row is done.
+  bool BeginRow(BitWriter& w, const uint8_t* row, const uint8_t* above) const {
+    if (above != nullptr && std::memcmp(row, above, row_bytes_) == 0) {
+      PutMatch(w, row_bytes_ + 1, above_matches_);
+      return true;
     }
     w.Put(kTables.literal[0]);  // filter type None
+    return false;
+  }
+
+  // Rows of a text page are mostly runs of one colour and copies of the row above, so only those
+  // two matches are looked for: the previous pixel (distance 4) and the pixel above.
+  void EncodeRgbaRow(BitWriter& w, size_t y) const {
+    const uint8_t* row = Row(y);
+    const uint8_t* above = Above(y);
+    const size_t n = row_bytes_;
+    if (BeginRow(w, row, above))
+      return;
     size_t i = 0;
     while (i < n) {
       const uint32_t pixel = Load32(row + i);
       if (i >= 4 && pixel == Load32(row + i - 4)) {
         const size_t run = MatchLength(row + i, row + i - 4, n - i) & ~size_t{3};
-        PutMatch(w, run, kPixelMatches);
+        PutMatch(w, run, kRgbaPixelMatches);
         i += run;
       } else if (above != nullptr && pixel == Load32(above + i)) {
         const size_t run = MatchLength(row + i, above + i, n - i) & ~size_t{3};
@@ -426,6 +448,54 @@ class Encoder {
         i += 4;
       }
     }
+  }
+
+  // The same two matches for one byte a pixel, taken only when at least three bytes repeat (the
+  // shortest match): anti-aliased edges are mostly short runs, cheaper as literals.
+  void EncodeGreyRow(BitWriter& w, size_t y) const {
+    const uint8_t* row = Row(y);
+    const uint8_t* above = Above(y);
+    const size_t n = row_bytes_;
+    if (BeginRow(w, row, above))
+      return;
+    // Literals are flushed five at a time: 45 bits at most, within what the writer holds.
+    int pending = 0;
+    size_t i = 0;
+    while (i < n) {
+      const MatchCodes* codes = nullptr;
+      const uint8_t* source = nullptr;
+      if (i + kMinMatch <= n) {
+        if (i >= 1 && Repeats3(row + i, row + i - 1)) {
+          codes = &kGreyPixelMatches;
+          source = row + i - 1;
+        } else if (above != nullptr && Repeats3(row + i, above + i)) {
+          codes = &above_matches_;
+          source = above + i;
+        }
+      }
+      if (codes != nullptr) {
+        if (pending > 0) {
+          w.Flush();
+          pending = 0;
+        }
+        const size_t run = MatchLength(row + i, source, n - i);
+        PutMatch(w, run, *codes);
+        i += run;
+        continue;
+      }
+      w.Put(kTables.literal[row[i]]);
+      if (++pending == 5) {
+        w.Flush();
+        pending = 0;
+      }
+      ++i;
+    }
+    w.Flush();
+  }
+
+  // True when the three bytes at `a` equal those at `b` (which may overlap them).
+  static bool Repeats3(const uint8_t* a, const uint8_t* b) {
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
   }
 
   // Writes rows [begin, end) as stored blocks, starting from the state before the block.
@@ -470,10 +540,11 @@ class Encoder {
     bit_count_ = w.count;
   }
 
-  const uint8_t* rgba_;
+  const uint8_t* pixels_;
   const uint32_t width_;
   const uint32_t height_;
   const size_t stride_;
+  const PngColour colour_;
   const size_t row_bytes_;
   // The row above is one stream row back; out of reach for rows wider than the window.
   const MatchCodes above_matches_;
@@ -489,24 +560,26 @@ class Encoder {
 
 }  // namespace
 
-Result<std::vector<uint8_t>> EncodePng(const uint8_t* rgba,
+Result<std::vector<uint8_t>> EncodePng(const uint8_t* pixels,
                                        uint32_t width,
                                        uint32_t height,
-                                       size_t stride) {
+                                       size_t stride,
+                                       PngColour colour) {
   if (width == 0 || height == 0) {
     return Fail("image has zero width or height");
   }
-  if (rgba == nullptr) {
+  if (pixels == nullptr) {
     return Fail("no pixel data");
   }
-  if (width > kMaxDimension || height > kMaxDimension || size_t{width} * 4 + 1 > kMaxRowBytes) {
+  const size_t row_bytes = size_t{width} * BytesPerPixel(colour);
+  if (width > kMaxDimension || height > kMaxDimension || row_bytes + 1 > kMaxRowBytes) {
     return Fail("image is too large");
   }
-  if (stride < size_t{width} * 4) {
+  if (stride < row_bytes) {
     return Fail("row stride is shorter than a row of pixels");
   }
   try {
-    return Encoder(rgba, width, height, stride).Encode();
+    return Encoder(pixels, width, height, stride, colour).Encode();
   } catch (const std::bad_alloc&) {
     return Fail("out of memory");
   }

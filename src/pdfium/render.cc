@@ -3,6 +3,7 @@
 #include <limits>
 #include <new>
 
+#include "src/pdfium/grey_levels.h"
 #include "src/pdfium/page_requests.h"
 #include "src/pdfium/png_encoder.h"
 
@@ -25,7 +26,7 @@ int RoundToInt(float value) {
 
 }  // namespace
 
-Result<RenderedPage> RenderPage(const OpenDocument& doc, uint64_t index, uint32_t width) {
+Result<RenderedPage> RenderPage(OpenDocument& doc, uint64_t index, uint32_t width) {
   auto page = doc.LoadPage(index);
   if (!page) {
     return Fail("page " + std::to_string(index) +
@@ -76,7 +77,14 @@ Result<RenderedPage> RenderPage(const OpenDocument& doc, uint64_t index, uint32_
 }
 
 Result<PngBytes> EncodeRenderedPage(const RenderedPage& rendered, uint64_t index) {
-  auto png = EncodePng(rendered.rgba.get(), rendered.width, rendered.height, rendered.stride);
+  // A page without colour (most text) goes out as one grey byte a pixel: a quarter of the data to
+  // compress, and to decode in the page.
+  std::optional<std::vector<uint8_t>> grey =
+      GreyLevels(rendered.rgba.get(), rendered.width, rendered.height, rendered.stride);
+  auto png = grey ? EncodePng(grey->data(), rendered.width, rendered.height, rendered.width,
+                              PngColour::kGrey)
+                  : EncodePng(rendered.rgba.get(), rendered.width, rendered.height, rendered.stride,
+                              PngColour::kRgba);
   if (!png)
     return Fail("failed to encode page " + std::to_string(index) + ": " + png.error());
   return std::move(*png);

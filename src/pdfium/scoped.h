@@ -31,7 +31,6 @@ struct BitmapDeleter {
 
 using ScopedDocument = std::unique_ptr<fpdf_document_t, DocumentDeleter>;
 using ScopedForm = std::unique_ptr<fpdf_form_handle_t, FormDeleter>;
-using ScopedPage = std::unique_ptr<fpdf_page_t, PageDeleter>;
 using ScopedTextPage = std::unique_ptr<fpdf_textpage_t, TextPageDeleter>;
 using ScopedSearch = std::unique_ptr<fpdf_schhandle_t, SearchDeleter>;
 using ScopedBitmap = std::unique_ptr<fpdf_bitmap_t, BitmapDeleter>;

@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "src/pdfium/page_requests.h"
+#include "src/pdfium/search_words.h"
 #include "src/pdfium/utf16.h"
 
 namespace pellam {
@@ -24,22 +25,38 @@ std::vector<HitRect> OccurrenceRects(FpdfTextPage text, int start, int count, fl
   return rects;
 }
 
-void SearchPage(const ScopedPage& page,
-                uint64_t index,
-                const std::vector<uint16_t>& query,
-                std::vector<SearchHit>& hits) {
+// The text the engine's find searches (the whole page's), folded for the next search's MayMatch.
+std::string FoldedTextOf(FpdfTextPage text) {
   const PdfiumApi& pdfium = Pdfium();
-  float W = pdfium.FPDF_GetPageWidthF(page.get());
-  float H = pdfium.FPDF_GetPageHeightF(page.get());
+  const int count = pdfium.FPDFText_CountChars(text);
+  if (count <= 0)
+    return std::string();
+  // One unit a character and the terminating NUL.
+  std::vector<uint16_t> units(static_cast<size_t>(count) + 1);
+  const int written = pdfium.FPDFText_GetText(text, /*start_index=*/0, count, units.data());
+  return FoldPageText(units.data(), static_cast<size_t>(std::clamp(written - 1, 0, count)));
+}
+
+// Appends the page's hits and, when `fold_text`, returns its folded text. A page without a size
+// or a text page has no hits and no text.
+std::string SearchPage(FpdfPage page,
+                       uint64_t index,
+                       const std::vector<uint16_t>& query,
+                       bool fold_text,
+                       std::vector<SearchHit>& hits) {
+  const PdfiumApi& pdfium = Pdfium();
+  float W = pdfium.FPDF_GetPageWidthF(page);
+  float H = pdfium.FPDF_GetPageHeightF(page);
   if (!(W > 0) || !(H > 0))
-    return;
-  ScopedTextPage text(pdfium.FPDFText_LoadPage(page.get()));
+    return std::string();
+  ScopedTextPage text(pdfium.FPDFText_LoadPage(page));
   if (!text)
-    return;
+    return std::string();
+  std::string folded = fold_text ? FoldedTextOf(text.get()) : std::string();
   ScopedSearch search(pdfium.FPDFText_FindStart(text.get(), query.data(), /*flags=*/0,
                                                 /*start_index=*/0));
   if (!search)
-    return;
+    return folded;
   while (pdfium.FPDFText_FindNext(search.get())) {
     int start = pdfium.FPDFText_GetSchResultIndex(search.get());
     int count = pdfium.FPDFText_GetSchCount(search.get());
@@ -47,6 +64,7 @@ void SearchPage(const ScopedPage& page,
     if (!rects.empty())
       hits.push_back({index, std::move(rects)});
   }
+  return folded;
 }
 
 }  // namespace
@@ -59,7 +77,7 @@ HitRect ToHitRect(double left, double top, double right, double bottom, float W,
   return {x0 / W, (H - y1) / H, (x1 - x0) / W, (y1 - y0) / H};
 }
 
-Result<std::string> ReadPageText(const OpenDocument& doc, uint64_t index) {
+Result<std::string> ReadPageText(OpenDocument& doc, uint64_t index) {
   auto page = doc.LoadPage(index);
   if (!page)
     return Fail(PageOutOfRange(index, page.error()));
@@ -84,7 +102,8 @@ Result<std::string> ReadPageText(const OpenDocument& doc, uint64_t index) {
   return DecodeUtf16Units(units.data(), units.size()).value_or(std::string());
 }
 
-Result<std::vector<SearchHit>> SearchPages(const OpenDocument& doc,
+Result<std::vector<SearchHit>> SearchPages(OpenDocument& doc,
+                                           PageTexts texts,
                                            const std::string& query,
                                            uint64_t first,
                                            uint64_t count) {
@@ -99,11 +118,18 @@ Result<std::vector<SearchHit>> SearchPages(const OpenDocument& doc,
   if (first >= end)
     return hits;
   const std::vector<uint16_t> needle = EncodeUtf16WithNul(query);
+  const std::optional<std::vector<std::string>> words = QueryWords(query);
   for (uint64_t p = first; p < end; ++p) {
-    auto page = doc.LoadPage(p);
+    // A page whose text was kept and cannot match is not loaded at all.
+    const std::string* kept = texts.cache.Find(texts.id, p);
+    if (kept && words && !MayMatch(*kept, *words))
+      continue;
+    auto page = doc.LoadPage(p, PageUse::kPassing);
     if (!page)
       return Fail(PageOutOfRange(p, page.error()));
-    SearchPage(*page, p, needle, hits);
+    std::string folded = SearchPage(page->get(), p, needle, /*fold_text=*/kept == nullptr, hits);
+    if (!kept)
+      texts.cache.Insert(texts.id, p, std::move(folded));
   }
   return hits;
 }

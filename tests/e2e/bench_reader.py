@@ -187,7 +187,7 @@ def bench_layout(app: App) -> None:
         const pages = bench.info.pages;
         const viewer = document.querySelector('.viewer');
         const size = {width: viewer.clientWidth, height: viewer.clientHeight};
-        const scale = fitScale('width', 1, pages, size, 0);
+        const scale = fitScale('width', 1, pages, size);
         const runs = arguments[0];
         const sink = [];
         for (let i = 0; i < 20; i++) sink.push(layoutPages(pages, scale, size.width));
@@ -325,6 +325,28 @@ def bench_scroll(app: App, name: str, start: float, step: float, frames: int,
           f"({worst['views']} in all at that moment)")
 
 
+def bench_document(document: Path, detail: bool, extra_env: dict[str, str]) -> None:
+    """Reading-pace scrolling through a real document, with the sidebar open and closed."""
+    with tempfile.TemporaryDirectory() as folder:
+        with standalone_app(Path(folder) / "home", "bench-reader", extra_env) as app:
+            print(f"{document.name}; load average {os.getloadavg()[0]:.1f} on "
+                  f"{os.cpu_count()} cores; environment {extra_env or 'as is'}")
+            app.execute(INSTRUMENT)
+            app.execute("window.__pellamHostEvent('file-drop', {paths: [arguments[0]]})",
+                        str(document))
+            app.wait_until(lambda: app.execute(
+                "return document.querySelector('.viewer .page-img') !== null"), timeout=60)
+            time.sleep(1)
+            for sidebar in ("open", "closed"):
+                if sidebar == "closed":
+                    app.execute("document.querySelector("
+                                "'button[title=\"Page thumbnails and contents\"]').click()")
+                    time.sleep(0.5)
+                bench_scroll(app, f"reading pace from 20 %, sidebar {sidebar}", 0.2,
+                             READING_PACE_PX, READING_FRAMES // 2, detail)
+    print(f"(driver log in {ARTIFACTS})")
+
+
 def main() -> None:
     parser = argparse.ArgumentParser()
     parser.add_argument("--sweep-frames", type=int, default=300,
@@ -332,7 +354,16 @@ def main() -> None:
                              "five seconds at 60 frames a second, like dragging the scroll bar)")
     parser.add_argument("--detail", action="store_true",
                         help="list the callbacks of every reading-pace frame over the budget")
+    parser.add_argument("--document", type=Path,
+                        help="scroll this PDF at reading pace instead of running every benchmark "
+                             "on the generated 10,000-page document")
+    parser.add_argument("--env", action="append", default=[], metavar="KEY=VALUE",
+                        help="environment of the program (repeatable)")
     options = parser.parse_args()
+    extra_env = dict(item.split("=", 1) for item in options.env)
+    if options.document:
+        bench_document(options.document.resolve(), options.detail, extra_env)
+        return
     with tempfile.TemporaryDirectory() as folder:
         folder = Path(folder)
         long = write_pdf(folder / "long.pdf", [(300, 400)] * 10_000, shared_text="Same text")

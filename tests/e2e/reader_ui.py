@@ -8,7 +8,7 @@ from pathlib import Path
 from harness import App
 
 KEYS = {"Enter": "\ue007", "Shift": "\ue008", "Control": "\ue009", "Escape": "\ue00c",
-        "End": "\ue010", "Home": "\ue011", "F3": "\ue033"}
+        "PageDown": "\ue00f", "End": "\ue010", "Home": "\ue011", "F3": "\ue033"}
 
 
 def drop_files(app: App, *paths: Path) -> None:

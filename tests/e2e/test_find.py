@@ -3,7 +3,7 @@ their thumbnails, and steps through them with Enter, Shift+Enter and F3."""
 import pytest
 
 from pdf_writer import write_pdf
-from reader_ui import drop_files, press, screenshot, type_text, wait_for_page
+from reader_ui import drop_files, go_to_page, press, screenshot, type_text, wait_for_page
 
 PAGES = 40  # each page shows "Page N"
 
@@ -120,3 +120,32 @@ def test_search_starts_at_the_current_page_and_wraps_around(reader):
     assert reader.execute(
         "return [...document.querySelectorAll('.findbar button[aria-label$=\"result\"]')]"
         ".map((b) => b.disabled)") == [True, True]
+
+
+def test_every_result_past_two_thousand_counts_and_the_bar_covers_no_page(launch, tmp_path):
+    # 60 wide pages with "fox" 40 times each: 2,400 results.
+    document = write_pdf(tmp_path / "foxes.pdf", [(1600, 300)] * 60,
+                         shared_text=" ".join(["fox"] * 40))
+    app = launch()
+    drop_files(app, document)
+    go_to_page(app, 55)
+    open_find(app, ["Control", "f"])
+    type_text(app, "fox")
+    # The first result on the current page, counted among all of them.
+    wait_for_result(app, "2161 of 2400", 55)
+    press(app, ["Shift", "Enter"])
+    wait_for_result(app, "2160 of 2400", 54)
+
+    # The bar is a band above the column: nothing of a page lies under it.
+    overlap = app.execute("""
+        const bar = document.querySelector('.findbar').getBoundingClientRect();
+        const viewer = document.querySelector('.viewer').getBoundingClientRect();
+        const under = [...document.querySelectorAll('.page')].some((page) => {
+          const box = page.getBoundingClientRect();
+          const top = Math.max(box.top, viewer.top);
+          return box.left < bar.right && box.right > bar.left && top < bar.bottom
+            && box.bottom > bar.top && box.bottom > viewer.top;
+        });
+        return [bar.bottom <= viewer.top, under];""")
+    assert overlap == [True, False]
+    screenshot(app, "find-bar-band")

@@ -179,7 +179,8 @@ def test_a_page_that_cannot_be_rendered_is_reported(launch, pdf):
 def test_printing_to_a_file_through_the_system_dialog(display, tmp_path):
     """The program on its own (not driven by WebDriver, which keeps the print dialog away): Mod+P
     and Enter open the system dialog; cancelling it must close the reader's dialog too, or the
-    second Mod+P would not reach the reader. Then the system dialog's "Print to File"."""
+    second Mod+P would not reach the reader. Then a range chosen in the reader's dialog, and the
+    system dialog's "Print to File" with its own settings left as they open."""
     document = write_pdf(tmp_path / "three.pdf", [(612, 792), A4, (612, 792)])
     env = program_environment(display, tmp_path / "home")
     env["HOME"] = str(tmp_path / "home")
@@ -212,7 +213,9 @@ def test_printing_to_a_file_through_the_system_dialog(display, tmp_path):
         wait_for_window("Print")
         keys("Escape")
         wait_for_window("three.pdf - Pellam PDF")
-        keys("ctrl+p", "Return")
+        # Our dialog's range is the one that counts: pages 1 and 2, typed into the range box (Tab
+        # leaves the options for it); the system dialog's own range stays at all of them.
+        keys("ctrl+p", "Tab", "ctrl+a", "1", "minus", "2", "Return")
         wait_for_window("Print")
         keys("Down", "Return")  # "Print to File", then Print
         output = tmp_path / "home" / "output.pdf"
@@ -226,6 +229,6 @@ def test_printing_to_a_file_through_the_system_dialog(display, tmp_path):
         stop_process(program)
     listing = subprocess.run(["pdfimages", "-list", str(output)], capture_output=True, text=True,
                              check=True).stdout.splitlines()[2:]
-    # One image per printed page, each the page's own image at 200 dpi.
+    # One image per printed page, each the page's own image at 200 dpi: pages 1 and 2 only.
     assert [(int(row.split()[0]), int(row.split()[3])) for row in listing] == \
-        [(1, 1700), (2, 1654), (3, 1700)]
+        [(1, 1700), (2, 1654)]

@@ -94,31 +94,59 @@ def assert_column(app: App, sizes, scale: float) -> dict:
         pytest.fail(f"at scale {scale}: shown {shown}\nexpected {layout}")
 
 
-def fit_width(sizes, shown: dict, current: int) -> float:
-    return (shown["width"] - 2 * GAP) / sizes[current][0]
+def fit_width(sizes, shown: dict) -> float:
+    """Fit width fits the widest page of the document."""
+    return (shown["width"] - 2 * GAP) / max(w for w, _ in sizes)
 
 
-def test_fit_width_lays_out_the_column_for_the_windows_size(launch, fixtures):
-    """Letter, a small page and letter landscape: the current page fills the width, the wider
-    landscape page sets the content width and the others are centred in it."""
-    sizes = [(612, 792), (300, 400), (792, 612)]
-    app = open_reader(launch, fixtures.three_pages)
-    assert app.windows_titled("three pages.pdf - Pellam PDF")
-    shown = assert_column(app, sizes, fit_width(sizes, view(app), 0))
-    assert [p["index"] for p in shown["pages"]] == [0, 1, 2]
+def fit_page(sizes, shown: dict) -> float:
+    """Fit page fits the widest and the tallest page."""
+    return min(fit_width(sizes, shown), (shown["height"] - 2 * GAP) / max(h for _, h in sizes))
+
+
+def choose_zoom(app: App, value: str) -> None:
+    """Picks a zoom select option by value; the select reacts to its change event, as when a
+    person picks an option."""
+    app.execute("""const select = document.querySelector('select[aria-label="Zoom level"]');
+        select.value = arguments[0];
+        select.dispatchEvent(new Event('change', {bubbles: true}));""", value)
+
+
+# A4, Letter landscape, A3 and a 1400-point strip.
+MIXED = [(595, 842), (792, 612), (842, 1191), (1400, 200)]
+NO_SIDEWAYS = "const v = document.querySelector('.viewer'); return v.scrollWidth <= v.clientWidth"
+
+
+@pytest.mark.parametrize("mode", ["width", "page"])
+def test_fit_modes_fit_every_page_of_mixed_sizes_centred(launch, tmp_path, mode):
+    app = open_reader(launch, write_pdf(tmp_path / "mixed.pdf", MIXED))
+    fit = fit_width if mode == "width" else fit_page
+    if mode == "page":
+        # Fit page starts the current page at the top of the view, here one that was scrolled
+        # partly out of sight.
+        app.execute("document.querySelector('.viewer').scrollTop = 400")
+        app.wait_until(lambda: page_number(app) == "2")
+        choose_zoom(app, "page")
+    shown = assert_column(app, MIXED, fit(MIXED, view(app)))
     assert shown["width"] == 1280 - 260  # the window less the sidebar
-    assert shown["pages"][0]["width"] == shown["width"] - 2 * GAP
-    # The landscape page is wider than the view, so the column scrolls sideways.
-    assert shown["pages"][2]["left"] == 0
-    assert shown["pages"][2]["width"] > shown["width"]
+    assert shown["canvasWidth"] == shown["width"]
+    for page in shown["pages"]:  # centred, with at least a gap either side
+        right = shown["width"] - page["left"] - page["width"]
+        assert page["left"] >= GAP and right >= GAP and abs(page["left"] - right) <= 1, page
+    assert app.execute(NO_SIDEWAYS)
+    if mode == "page":
+        current = next(p for p in shown["pages"] if p["index"] == 1)
+        app.wait_until(lambda: view(app)["scrollTop"] == current["top"] - GAP)
+        assert all(p["height"] <= shown["height"] - 2 * GAP for p in shown["pages"])
 
-    # Once the landscape page is current it is the one that fits, and everything rescales.
+    # The scale stays the same whichever page is current: at the end of the column the A3 page
+    # shows the most.
     app.execute("document.querySelector('.viewer').focus()")
     press(app, ["End"])
     app.wait_until(lambda: page_number(app) == "3")
-    shown = assert_column(app, sizes, fit_width(sizes, view(app), 2))
-    assert shown["pages"][2]["left"] == GAP
-    assert shown["canvasWidth"] == shown["width"]
+    assert_column(app, MIXED, fit(MIXED, view(app)))
+    assert app.execute(NO_SIDEWAYS)
+    screenshot(app, f"mixed-sizes-fit-{mode}")
 
 
 def test_scrolling_moves_the_page_number_and_keeps_the_title(launch, twelve_pages):
@@ -138,7 +166,7 @@ def test_scrolling_moves_the_page_number_and_keeps_the_title(launch, twelve_page
 def test_page_keys_scroll_to_page_tops(launch, twelve_pages):
     app = open_reader(launch, twelve_pages)
     app.execute("document.querySelector('.viewer').focus()")
-    pitch = round_half_up(LETTER[1] * fit_width([LETTER], view(app), 0)) + GAP
+    pitch = round_half_up(LETTER[1] * fit_width([LETTER], view(app))) + GAP
     steps = [("n", 1), ("n", 2), ("]", 3), ("p", 2), ("[", 1), ("End", 11),
              ("nudge", 11), ("n", 11),  # n on the last page scrolls back to its top
              ("Home", 0), ("p", 0)]
@@ -164,15 +192,12 @@ def test_page_keys_scroll_to_page_tops(launch, twelve_pages):
                         f"wanted page {page + 1} at {wanted}")
 
 
+PX_PER_PT = 96 / 72  # 100 % shows a page at its size on a 96-dpi screen
+
+
 def test_zoom_buttons_and_select_set_the_scale(launch, twelve_pages):
     app = open_reader(launch, twelve_pages)
     sizes = [LETTER] * 12
-
-    def choose(value):
-        # The select reacts to its change event, as when a person picks an option.
-        app.execute("""const select = document.querySelector('select[aria-label="Zoom level"]');
-            select.value = arguments[0];
-            select.dispatchEvent(new Event('change', {bubbles: true}));""", value)
 
     def zoom_out():
         click(app, 'button[aria-label="Zoom out"]')
@@ -180,27 +205,38 @@ def test_zoom_buttons_and_select_set_the_scale(launch, twelve_pages):
     def zoom_in():
         click(app, 'button[aria-label="Zoom in"]')
 
-    def fit_page(shown):
-        return min((shown["width"] - 2 * GAP) / 612, (shown["height"] - 2 * GAP) / 792)
+    def width(shown):
+        return fit_width(sizes, shown)
 
-    steps = [  # action, select value, custom option text, scale
-        (zoom_in, "custom", "125%", 1.25),  # a fit mode steps from 100 %
-        (zoom_in, "custom", "150%", 1.5),
-        (zoom_out, "custom", "125%", 1.25),
-        (zoom_out, "custom", "100%", 1),
-        (zoom_out, "custom", "75%", 0.75),
-        (lambda: choose("page"), "page", "75%", fit_page),
-        (lambda: choose("actual"), "actual", "75%", 1),
-        (lambda: choose("custom"), "custom", "75%", 0.75),  # back to the last custom zoom
-        (lambda: choose("width"), "width", "75%", lambda shown: fit_width(sizes, shown, 0)),
-        (zoom_out, "custom", "75%", 0.75),  # ... and from a fit mode, out goes to 75 %
+    def page(shown):
+        return fit_page(sizes, shown)
+
+    # Fit width shows Letter at 988 / 816 ≈ 121 %.
+    steps = [  # action, the select's chosen text, scale in CSS pixels per point
+        (zoom_in, "125%", 1.25 * PX_PER_PT),  # from the zoom the fit shows
+        (zoom_in, "150%", 1.5 * PX_PER_PT),
+        (zoom_out, "125%", 1.25 * PX_PER_PT),
+        (zoom_out, "100%", PX_PER_PT),  # a Letter page 816 px wide
+        (zoom_out, "75%", 0.75 * PX_PER_PT),
+        (lambda: choose_zoom(app, "width"), "Fit width", width),
+        (zoom_out, "100%", PX_PER_PT),  # ... out from 121 % is 100 %, not 75 %
+        (lambda: choose_zoom(app, "page"), "Fit page", page),
+        (lambda: choose_zoom(app, "50"), "50%", 0.5 * PX_PER_PT),
+        (zoom_in, "67%", 0.67 * PX_PER_PT),  # a step that is not in the list is listed once
+        (lambda: choose_zoom(app, "400"), "400%", 4 * PX_PER_PT),
+        (lambda: press(app, ["Control", "0"]), "Fit width", width),
     ]
-    for action, mode, label, scale in steps:
+    menu = ["Fit width", "Fit page", "50%", "75%", "100%", "125%", "150%", "200%", "400%"]
+    for action, chosen, scale in steps:
         action()
+        options = menu + ([chosen] if chosen not in menu else [])
         app.wait_until(lambda: app.execute(
             "const select = document.querySelector('select[aria-label=\"Zoom level\"]');"
-            "return [select.value, select.options[3].text]") == [mode, label])
-        assert_column(app, sizes, scale(view(app)) if callable(scale) else scale)
+            "return [select.options[select.selectedIndex].text,"
+            " [...select.options].map((o) => o.text)]") == [chosen, options])
+        shown = assert_column(app, sizes, scale(view(app)) if callable(scale) else scale)
+        if chosen == "100%":
+            assert shown["pages"][0]["width"] == 816
 
 
 def test_night_mode_swaps_classes_and_loads_no_image(launch, twelve_pages):

@@ -83,7 +83,7 @@ def outline_rows(app):
           return [row.style.paddingLeft, twisty && twisty.textContent,
                   twisty && twisty.getAttribute('aria-label'),
                   twisty && twisty.getAttribute('aria-expanded'),
-                  title.textContent, title.disabled];
+                  title.textContent, title.getAttribute('aria-disabled') === 'true'];
         });""")
 
 
@@ -150,5 +150,6 @@ def test_ten_thousand_thumbnails_keep_only_the_visible_ones_and_eight_more(launc
         top, height, drawn = state
         first, last = visible_thumbnails(top, height, count)
         expected = list(range(max(0, first - 4) + 1, min(count - 1, last + 4) + 2))
-        assert drawn == expected, offset
-        assert len(drawn) <= (last - first + 1) + 8
+        # The current page's thumbnail, the list's stop of the Tab key, stays when out of sight.
+        assert drawn == ([1] if 1 not in expected else []) + expected, offset
+        assert len(drawn) <= (last - first + 1) + 9

@@ -2,7 +2,10 @@
 import struct
 import subprocess
 
+import pytest
+
 from harness import program_environment
+from pdf_writer import write_pdf
 
 
 def test_window_has_its_default_and_minimum_size(launch):
@@ -56,3 +59,45 @@ def test_without_an_engine_library_start_up_fails(display, tmp_path, no_engine_p
     assert result.returncode != 0
     last_line = result.stderr.strip().splitlines()[-1]
     assert last_line.startswith("could not initialise PDFium: "), result.stderr
+
+
+def banner(app):
+    """The error banner's lines: the sentence and the exact text below it."""
+    return app.execute("const b = document.querySelector('.error');"
+                       "return b && [...b.children].map((line) => line.textContent)")
+
+
+def test_every_launch_file_opens_and_a_missing_one_is_named(launch, tmp_path):
+    a, b, c = (write_pdf(tmp_path / f"{name}.pdf", [(612, 792)]) for name in "abc")
+    missing = tmp_path / "missing.pdf"
+    app = launch(str(a), str(missing), str(b), "--option", str(c))
+    app.wait_until(lambda: app.execute(
+        "return [...document.querySelectorAll('.tab-label')].map((t) => t.textContent)")
+        == ["a.pdf", "b.pdf", "c.pdf"], timeout=30)
+    assert app.execute("return document.querySelector('.tab-active .tab-label').textContent") \
+        == "a.pdf"
+    app.wait_until(lambda: banner(app) == ["Could not open missing.pdf: file not found",
+                                           str(missing)])
+    assert app.windows_titled("a.pdf - Pellam PDF")
+    assert app.call("take_other_launch_files") == {"paths": [], "problems": []}
+
+
+@pytest.mark.parametrize("name, make, sentence, detail", [
+    ("notes.pdf", lambda p: p.write_text("plain text, not a PDF"),
+     "notes.pdf is not a PDF file or is damaged.", "FormatError"),
+    ("gone.pdf", lambda p: None, "gone.pdf could not be found.", "kind: NotFound"),
+    ("empty.pdf", lambda p: p.write_bytes(b""), "empty.pdf is not a PDF file or is damaged.",
+     "PdfiumLibraryInternalError"),
+])
+def test_a_failed_open_says_why_in_plain_words(launch, tmp_path, name, make, sentence, detail):
+    path = tmp_path / name
+    make(path)
+    app = launch()
+    app.execute("window.__pellamHostEvent('file-drop', {paths: arguments[0]})", [str(path)])
+    app.wait_until(lambda: banner(app) is not None, timeout=20)
+    shown, exact = banner(app)
+    assert shown == sentence
+    # The engine's own text, unchanged and selectable, for a bug report.
+    assert exact.startswith(f"could not open {path}: ") and detail in exact
+    assert app.execute("return getComputedStyle(document.querySelector('.error-detail'))"
+                       ".webkitUserSelect") == "text"

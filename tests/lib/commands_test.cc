@@ -63,6 +63,15 @@ TEST_F(CommandsTest, OpenDocumentAnswersTheDocumentInfo) {
             R"("pages":[{"width":612.0,"height":792.0},{"width":595.28,"height":841.89}]})");
 }
 
+TEST_F(CommandsTest, OpenDocumentWithPageRunsAnswersRunsInPlaceOfPages) {
+  EXPECT_EQ(Call("open_document", {{"path", "/docs/a.pdf"}, {"page_runs", true}}),
+            R"({"id":1,"path":"/docs/a.pdf","title":"Title","page_count":2,)"
+            R"("page_runs":[[612.0,792.0,1],[595.28,841.89,1]]})");
+  EXPECT_EQ(Call("open_document", {{"path", "/docs/a.pdf"}, {"page_runs", false}}),
+            R"({"id":2,"path":"/docs/a.pdf","title":"Title","page_count":2,)"
+            R"("pages":[{"width":612.0,"height":792.0},{"width":595.28,"height":841.89}]})");
+}
+
 TEST_F(CommandsTest, EveryOpenUsesUpAnIdEvenWhenItFails) {
   EXPECT_EQ(Open("/docs/a.pdf"), 1u);
   EXPECT_EQ(Call("open_document", {{"path", "/docs/broken.pdf"}}),
@@ -140,6 +149,19 @@ TEST_F(CommandsTest, TakeLaunchPathHandsThePathOutOnce) {
   EXPECT_EQ(Call("take_launch_path", nullptr), "null");
 }
 
+TEST(LaunchFilesCommandTest, HandsTheOtherFilesAndTheProblemsOutOnce) {
+  FakeEngine engine;
+  EngineState state(engine.sender());
+  LaunchPath launch_path(LaunchFiles{.paths = {"/a.pdf", "/b \"2\".pdf"},
+                                     .problems = {{"/gone.pdf", "file not found"}}});
+  EXPECT_EQ(
+      RunAndWait(state, launch_path, "take_other_launch_files", json::object()),
+      R"({"paths":["/b \"2\".pdf"],"problems":[{"path":"/gone.pdf","reason":"file not found"}]})");
+  EXPECT_EQ(RunAndWait(state, launch_path, "take_launch_path", json::object()), R"("/a.pdf")");
+  EXPECT_EQ(RunAndWait(state, launch_path, "take_other_launch_files", json::object()),
+            R"({"paths":[],"problems":[]})");
+}
+
 TEST_F(CommandsTest, BadArgumentsFailBeforeTheCommandRuns) {
   struct Case {
     const char* command;
@@ -150,6 +172,9 @@ TEST_F(CommandsTest, BadArgumentsFailBeforeTheCommandRuns) {
       {"open_document", json::object(), "missing argument path of open_document"},
       {"open_document", nullptr, "missing argument path of open_document"},
       {"open_document", {{"path", 5}}, "argument path of open_document must be a string"},
+      {"open_document",
+       {{"path", "/a.pdf"}, {"page_runs", 1}},
+       "argument page_runs of open_document must be a boolean"},
       {"close_document",
        {{"id", -1}},
        "argument id of close_document must be an integer from 0 to 4294967295"},

@@ -53,6 +53,29 @@ TEST(JsonRecordsTest, DocumentInfoKeepsKeyOrderAndEscapesText) {
             R"({"id":7,"path":"C:\\docs\\\"q\".pdf","title":null,"page_count":0,"pages":[]})");
 }
 
+TEST(JsonRecordsTest, PageRunsGroupConsecutivePagesOfOneSize) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  DocumentInfo info{.id = 7,
+                    .path = "/a.pdf",
+                    .title = std::nullopt,
+                    .pages = {{612, 792},
+                              {612, 792},
+                              {792, 612},
+                              {612, 792},
+                              {0.0f, 1},
+                              {-0.0f, 1},
+                              {kNaN, 1},
+                              {kNaN, 1}}};
+  // A size seen before starts a run of its own; 0.0 and -0.0 are written apart, so never merge.
+  EXPECT_EQ(ToJsonWithPageRuns(info),
+            R"({"id":7,"path":"/a.pdf","title":null,"page_count":8,"page_runs":[)"
+            R"([612.0,792.0,2],[792.0,612.0,1],[612.0,792.0,1],[0.0,1.0,1],[-0.0,1.0,1],)"
+            R"([null,1.0,2]]})");
+  info.pages.clear();
+  EXPECT_EQ(ToJsonWithPageRuns(info),
+            R"({"id":7,"path":"/a.pdf","title":null,"page_count":0,"page_runs":[]})");
+}
+
 TEST(JsonRecordsTest, OutlineNestsChildren) {
   std::vector<OutlineNode> outline = {
       {.title = "A", .page = 0, .children = {}},

@@ -1,5 +1,7 @@
 #include "src/lib/launch_path.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -56,6 +58,38 @@ TEST_F(LaunchPathTest, OnlyExistingRegularFilesQualify) {
   EXPECT_EQ(Find({Path("notes.txt")}), std::nullopt);
   // A link is followed to the file it names.
   EXPECT_EQ(Find({Path("link.pdf")}), Path("link.pdf"));
+}
+
+TEST_F(LaunchPathTest, ListsEveryPdfInOrderAndSaysWhyTheOthersCannotOpen) {
+  std::vector<std::string> args = {"pellam-pdf",        Path("b.pdf"),        "--verbose",
+                                   Path("missing.pdf"), Path("notes.txt"),    Path("folder.pdf"),
+                                   Path("a.pdf"),       Path("dangling.pdf"), Path("Report.PDF")};
+  LaunchFiles expected{
+      .paths = {Path("b.pdf"), Path("a.pdf"), Path("Report.PDF")},
+      .problems = {{Path("missing.pdf"), "file not found"},
+                   {Path("folder.pdf"), "it is a folder"},
+                   {Path("dangling.pdf"), "file not found"}},
+  };
+  EXPECT_EQ(FindLaunchFiles(args), expected);
+}
+
+TEST_F(LaunchPathTest, AFileThatCannotBeReadIsAProblem) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "the superuser reads every file";
+  fs::permissions(dir_ / "b.pdf", fs::perms::none);
+  LaunchFiles expected{.paths = {Path("a.pdf")},
+                       .problems = {{Path("b.pdf"), "permission denied"}}};
+  EXPECT_EQ(FindLaunchFiles({"pellam-pdf", Path("b.pdf"), Path("a.pdf")}), expected);
+}
+
+TEST(LaunchPathHolderTest, HandsTheFirstPathAndTheOthersOutOnce) {
+  LaunchPath launch_path(LaunchFiles{.paths = {"a.pdf", "b.pdf", "c.pdf"},
+                                     .problems = {{"gone.pdf", "file not found"}}});
+  EXPECT_EQ(launch_path.Take(), "a.pdf");
+  EXPECT_EQ(launch_path.Take(), std::nullopt);
+  LaunchFiles others{.paths = {"b.pdf", "c.pdf"}, .problems = {{"gone.pdf", "file not found"}}};
+  EXPECT_EQ(launch_path.TakeOthers(), others);
+  EXPECT_EQ(launch_path.TakeOthers(), LaunchFiles{});
 }
 
 TEST(LaunchPathHolderTest, HandsThePathOutOnce) {

@@ -67,6 +67,18 @@ Image Make(uint32_t width, uint32_t height, size_t padding, Content content) {
   return image;
 }
 
+// The red channel of `rgba` as a grey image, each row followed by `padding` bytes of 0xab.
+Image Grey(const Image& rgba, size_t padding) {
+  Image image{rgba.width, rgba.height, rgba.width + padding, {}};
+  image.bytes.assign(image.stride * image.height, 0xab);
+  for (uint32_t y = 0; y < image.height; ++y) {
+    for (uint32_t x = 0; x < image.width; ++x) {
+      image.bytes[y * image.stride + x] = rgba.bytes[y * rgba.stride + size_t{x} * 4];
+    }
+  }
+  return image;
+}
+
 uint32_t BigEndian32(const uint8_t* p) {
   return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
@@ -116,6 +128,7 @@ DecodedPng Decode(const std::vector<uint8_t>& png, size_t expected_rows_size) {
 
 struct Case {
   const char* name;
+  PngColour colour;
   uint32_t width, height;
   size_t padding;
   Content content;
@@ -127,9 +140,12 @@ class EncodePngTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(EncodePngTest, InflatesToTheInputWithFilterNoneRows) {
   const Case& c = GetParam();
-  const Image image = Make(c.width, c.height, c.padding, c.content);
-  const size_t row_bytes = size_t{c.width} * 4;
-  Result<std::vector<uint8_t>> png = EncodePng(image.bytes.data(), c.width, c.height, image.stride);
+  const bool grey = c.colour == PngColour::kGrey;
+  const Image image = grey ? Grey(Make(c.width, c.height, 0, c.content), c.padding)
+                           : Make(c.width, c.height, c.padding, c.content);
+  const size_t row_bytes = size_t{c.width} * (grey ? 1 : 4);
+  Result<std::vector<uint8_t>> png =
+      EncodePng(image.bytes.data(), c.width, c.height, image.stride, c.colour);
   ASSERT_TRUE(png.has_value()) << png.error();
 
   const DecodedPng decoded = Decode(*png, (row_bytes + 1) * c.height);
@@ -141,7 +157,8 @@ TEST_P(EncodePngTest, InflatesToTheInputWithFilterNoneRows) {
   }
   EXPECT_EQ(decoded.width, c.width);
   EXPECT_EQ(decoded.height, c.height);
-  EXPECT_EQ(decoded.header_tail, (std::vector<uint8_t>{8, 6, 0, 0, 0}));
+  EXPECT_EQ(decoded.header_tail,
+            (std::vector<uint8_t>{8, static_cast<uint8_t>(c.colour), 0, 0, 0}));
   ASSERT_EQ(decoded.rows.size(), (row_bytes + 1) * c.height);
   for (uint32_t y = 0; y < c.height; ++y) {
     const uint8_t* row = &decoded.rows[y * (row_bytes + 1)];
@@ -155,35 +172,47 @@ INSTANTIATE_TEST_SUITE_P(
     Images,
     EncodePngTest,
     ::testing::Values(
-        Case{"TextPage", 1024, 1325, 0, Content::kText, 0.1},
+        Case{"TextPage", PngColour::kRgba, 1024, 1325, 0, Content::kText, 0.1},
         // Incompressible: stored blocks, several IDAT chunks, barely larger than the pixels.
-        Case{"Noise", 512, 300, 0, Content::kNoise, 1.01},
+        Case{"Noise", PngColour::kRgba, 512, 300, 0, Content::kNoise, 1.01},
         // Matches into the row above reach back into stored blocks.
-        Case{"TextWithNoiseBand", 700, 400, 0, Content::kTextWithNoiseBand, 0.5},
-        Case{"OnePixel", 1, 1, 0, Content::kNoise, 20},
-        Case{"NarrowPage", 16, 21, 0, Content::kText, 1.5},
-        Case{"WidestPage", 6000, 60, 0, Content::kText, 0.2},
+        Case{"TextWithNoiseBand", PngColour::kRgba, 700, 400, 0, Content::kTextWithNoiseBand, 0.5},
+        Case{"OnePixel", PngColour::kRgba, 1, 1, 0, Content::kNoise, 20},
+        Case{"NarrowPage", PngColour::kRgba, 16, 21, 0, Content::kText, 1.5},
+        Case{"WidestPage", PngColour::kRgba, 6000, 60, 0, Content::kText, 0.2},
         // Rows too long for a match to reach the row above.
-        Case{"RowsBeyondTheWindow", 9000, 6, 0, Content::kFlat, 0.02},
-        Case{"PaddedRows", 333, 50, 36, Content::kText, 0.3}),
+        Case{"RowsBeyondTheWindow", PngColour::kRgba, 9000, 6, 0, Content::kFlat, 0.02},
+        Case{"PaddedRows", PngColour::kRgba, 333, 50, 36, Content::kText, 0.3},
+        // One byte a pixel: runs match one byte back, and runs too short to match are literals.
+        Case{"GreyTextPage", PngColour::kGrey, 1024, 1325, 0, Content::kText, 0.25},
+        Case{"GreyNoise", PngColour::kGrey, 512, 300, 0, Content::kNoise, 1.01},
+        Case{"GreyTextWithNoiseBand", PngColour::kGrey, 700, 400, 0, Content::kTextWithNoiseBand,
+             0.6},
+        Case{"GreyOnePixel", PngColour::kGrey, 1, 1, 0, Content::kNoise, 80},
+        Case{"GreyNarrowPage", PngColour::kGrey, 16, 21, 0, Content::kText, 2},
+        Case{"GreyRowsBeyondTheWindow", PngColour::kGrey, 40000, 6, 0, Content::kFlat, 0.02},
+        Case{"GreyPaddedRows", PngColour::kGrey, 333, 50, 5, Content::kText, 0.6}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(EncodePngTest, RejectsImagesItCannotEncode) {
   const std::vector<uint8_t> pixels(64 * 4, 0xff);
   struct Bad {
-    const uint8_t* rgba;
+    const uint8_t* pixels;
     uint32_t width, height;
     size_t stride;
+    PngColour colour;
     const char* error;
   } const cases[] = {
-      {pixels.data(), 0, 8, 0, "image has zero width or height"},
-      {pixels.data(), 8, 0, 32, "image has zero width or height"},
-      {nullptr, 8, 8, 32, "no pixel data"},
-      {pixels.data(), 8, 8, 31, "row stride is shorter than a row of pixels"},
-      {pixels.data(), 0x80000000u, 1, 0, "image is too large"},
+      {pixels.data(), 0, 8, 0, PngColour::kRgba, "image has zero width or height"},
+      {pixels.data(), 8, 0, 32, PngColour::kGrey, "image has zero width or height"},
+      {nullptr, 8, 8, 32, PngColour::kRgba, "no pixel data"},
+      {pixels.data(), 8, 8, 31, PngColour::kRgba, "row stride is shorter than a row of pixels"},
+      {pixels.data(), 8, 8, 7, PngColour::kGrey, "row stride is shorter than a row of pixels"},
+      {pixels.data(), 0x80000000u, 1, 0, PngColour::kGrey, "image is too large"},
   };
   for (const Bad& bad : cases) {
-    Result<std::vector<uint8_t>> png = EncodePng(bad.rgba, bad.width, bad.height, bad.stride);
+    Result<std::vector<uint8_t>> png =
+        EncodePng(bad.pixels, bad.width, bad.height, bad.stride, bad.colour);
     ASSERT_FALSE(png.has_value()) << bad.error;
     EXPECT_EQ(png.error(), bad.error);
   }

@@ -2,8 +2,11 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <optional>
 
 #include "src/pdfium/channel.h"
+#include "src/pdfium/document.h"
+#include "src/pdfium/page_requests.h"
 #include "tests/support/real_engine.h"
 
 namespace pellam {
@@ -22,8 +25,14 @@ struct DecodedPng {
   uint32_t width = 0, height = 0;
   uint8_t bit_depth = 0, colour_type = 0, interlace = 0;
   std::vector<uint8_t> raw;  // filter byte + row, per row
+  // Bytes a pixel: 1 for grey (colour type 0), 4 for R, G, B, A (colour type 6).
+  uint32_t Channels() const { return colour_type == 0 ? 1 : 4; }
+  uint32_t RowBytes() const { return 1 + width * Channels(); }
+  // Channel 0 to 2 (R, G, B) or 3 (A) of a pixel, whatever the colour type.
   uint8_t Pixel(uint32_t x, uint32_t y, int channel) const {
-    return raw[y * (1 + width * 4) + 1 + x * 4 + channel];
+    if (colour_type == 0)
+      return channel == 3 ? 255 : raw[y * RowBytes() + 1 + x];
+    return raw[y * RowBytes() + 1 + x * 4 + channel];
   }
 };
 
@@ -47,7 +56,7 @@ DecodedPng Decode(const PngBytes& png) {
     }
     at += 12 + length;
   }
-  uLongf size = (1 + out.width * 4) * out.height;
+  uLongf size = out.RowBytes() * out.height;
   out.raw.resize(size);
   EXPECT_EQ(uncompress(out.raw.data(), &size, idat.data(), idat.size()), Z_OK);
   return out;
@@ -56,18 +65,21 @@ DecodedPng Decode(const PngBytes& png) {
 class RenderTest : public ::testing::Test {
  protected:
   void Open(const FixtureDoc& doc) {
+    path_ = dir_.Write("r.pdf", doc);
     id_ = testing::NextTestDocumentId();
-    auto info = RoundTrip(RealEngine(), OpenRequest{.path = dir_.Write("r.pdf", doc), .id = id_});
+    auto info = RoundTrip(RealEngine(), OpenRequest{.path = path_, .id = id_});
     ASSERT_TRUE(info) << info.error();
     pages_ = info->pages;
   }
   void TearDown() override { PostClose(RealEngine(), id_); }
 
-  Result<PngBytes> Render(uint64_t page, uint32_t width) {
-    return RoundTrip(RealEngine(), RenderRequest{.id = id_, .page = page, .width = width});
+  Result<PngBytes> Render(uint64_t page, uint32_t width, std::optional<DocumentId> id = {}) {
+    return RoundTrip(RealEngine(),
+                     RenderRequest{.id = id.value_or(id_), .page = page, .width = width});
   }
 
   testing::TempDir dir_;
+  std::string path_;
   DocumentId id_ = 0;
   std::vector<PageSize> pages_;
 };
@@ -94,7 +106,8 @@ TEST_F(RenderTest, ImageIsExactlyAsWideAsAskedWithThePagesAspect) {
   EXPECT_EQ(pages_[2].height, 612.0f);
 }
 
-TEST_F(RenderTest, PngHoldsOnlyTheThreeChunksOfOpaqueRgba) {
+// A page without colour is sent as 8-bit grey, with the very levels the engine drew.
+TEST_F(RenderTest, TextPageIsAGreyPngOfTheRenderedLevels) {
   Open({.pages = {FixturePage{.lines = {"Some black text on white"}}}});
   auto png = Render(0, 300);
   ASSERT_TRUE(png) << png.error();
@@ -105,14 +118,24 @@ TEST_F(RenderTest, PngHoldsOnlyTheThreeChunksOfOpaqueRgba) {
   for (size_t i = 1; i + 1 < image.chunks.size(); ++i)
     EXPECT_EQ(image.chunks[i], "IDAT");
   EXPECT_EQ(image.bit_depth, 8);
-  EXPECT_EQ(image.colour_type, 6);
+  EXPECT_EQ(image.colour_type, 0);
   EXPECT_EQ(image.interlace, 0);
+
+  std::optional<RenderedPage> rendered;
+  testing::RunOnEngineWorker([&] {
+    if (auto doc = OpenDocument::Open(path_); doc)
+      rendered = RenderPage(**doc, 0, 300).value();
+  });
+  ASSERT_TRUE(rendered);
+  ASSERT_EQ(image.width, rendered->width);
+  ASSERT_EQ(image.height, rendered->height);
   bool any_dark = false;
   for (uint32_t y = 0; y < image.height; ++y) {
-    EXPECT_EQ(image.raw[y * (1 + image.width * 4)], 0) << "filter of row " << y;
+    EXPECT_EQ(image.raw[y * image.RowBytes()], 0) << "filter of row " << y;
     for (uint32_t x = 0; x < image.width; ++x) {
-      ASSERT_EQ(image.Pixel(x, y, 3), 255);
-      any_dark |= image.Pixel(x, y, 0) < 128;
+      const uint8_t* drawn = &rendered->rgba[y * rendered->stride + x * 4];
+      ASSERT_EQ(image.Pixel(x, y, 0), drawn[0]) << x << "," << y;
+      any_dark |= drawn[0] < 128;
     }
   }
   EXPECT_TRUE(any_dark);
@@ -124,11 +147,47 @@ TEST_F(RenderTest, FormFieldsAreDrawnInTheirOwnColours) {
   auto png = Render(0, 612);  // one pixel per point
   ASSERT_TRUE(png) << png.error();
   DecodedPng image = Decode(*png);
+  // A page with colour keeps R, G, B, A, every pixel opaque.
+  ASSERT_EQ(image.colour_type, 6);
+  for (uint32_t y = 0; y < image.height; ++y) {
+    for (uint32_t x = 0; x < image.width; ++x)
+      ASSERT_EQ(image.Pixel(x, y, 3), 255) << x << "," << y;
+  }
   const auto& rect = testing::kTextFieldRect;
   uint32_t x = static_cast<uint32_t>(rect.left + 4);
   uint32_t y = static_cast<uint32_t>(792 - rect.top + 4);
   for (int c = 0; c < 3; ++c)
     EXPECT_EQ(image.Pixel(x, y, c), testing::kTextFieldFill[c]) << "channel " << c;
+}
+
+// Recently used pages stay loaded between requests; what they draw must not change for it.
+TEST_F(RenderTest, PagesKeptLoadedDrawAsFreshlyLoadedOnes) {
+  std::vector<FixturePage> pages;
+  for (int i = 0; i < 7; ++i)
+    pages.push_back(FixturePage{.lines = {"Page " + std::to_string(i), "of kept pages"}});
+  Open({.pages = pages, .text_field = true});  // the form is drawn on page 0
+  // Page 0 at two widths, its text and a search read in between, then six other pages, so that
+  // it is drawn once from the kept pages and once loaded again.
+  std::vector<PngBytes> drawn;
+  for (uint32_t width : {300, 500})
+    drawn.push_back(Render(0, width).value());
+  ASSERT_TRUE(RoundTrip(RealEngine(), PageTextRequest{.id = id_, .page = 0}));
+  ASSERT_TRUE(RoundTrip(RealEngine(), SearchRequest{.id = id_, .query = "kept", .count = 7}));
+  drawn.push_back(Render(0, 300).value());
+  for (uint64_t page = 1; page < 7; ++page)
+    ASSERT_TRUE(Render(page, 200));
+  drawn.push_back(Render(0, 500).value());
+
+  DocumentId fresh = testing::NextTestDocumentId();
+  ASSERT_TRUE(RoundTrip(RealEngine(), OpenRequest{.path = path_, .id = fresh}));
+  EXPECT_EQ(drawn[0], Render(0, 300, fresh).value());
+  PostClose(RealEngine(), fresh);
+  fresh = testing::NextTestDocumentId();
+  ASSERT_TRUE(RoundTrip(RealEngine(), OpenRequest{.path = path_, .id = fresh}));
+  EXPECT_EQ(drawn[1], Render(0, 500, fresh).value());
+  PostClose(RealEngine(), fresh);
+  EXPECT_EQ(drawn[2], drawn[0]);
+  EXPECT_EQ(drawn[3], drawn[1]);
 }
 
 TEST_F(RenderTest, Errors) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
+#include "src/lib/json_records.h"
 #include "src/pdfium/channel.h"
 #include "src/pdfium/page_requests.h"
 #include "tests/support/real_engine.h"
@@ -24,20 +26,29 @@ class TextSearchTest : public ::testing::Test {
             FixturePage{.lines = {"FOX and fox", "a line ending in quick", "brown again"}},
             FixturePage{.width = 600, .height = 800, .lines = {"fox"}},
         }};
-    id_ = testing::NextTestDocumentId();
-    auto info = RoundTrip(RealEngine(), OpenRequest{.path = dir_.Write("t.pdf", doc), .id = id_});
-    ASSERT_TRUE(info) << info.error();
+    path_ = dir_.Write("t.pdf", doc);
+    id_ = Open();
   }
   void TearDown() override { PostClose(RealEngine(), id_); }
 
+  DocumentId Open() {
+    DocumentId id = testing::NextTestDocumentId();
+    auto info = RoundTrip(RealEngine(), OpenRequest{.path = path_, .id = id});
+    EXPECT_TRUE(info) << info.error();
+    return id;
+  }
+
   Result<std::vector<SearchHit>> Search(const std::string& query,
                                         uint64_t first = 0,
-                                        uint64_t count = 100) {
-    return RoundTrip(RealEngine(),
-                     SearchRequest{.id = id_, .query = query, .first = first, .count = count});
+                                        uint64_t count = 100,
+                                        std::optional<DocumentId> id = std::nullopt) {
+    return RoundTrip(
+        RealEngine(),
+        SearchRequest{.id = id.value_or(id_), .query = query, .first = first, .count = count});
   }
 
   testing::TempDir dir_;
+  std::string path_;
   DocumentId id_ = 0;
 };
 
@@ -76,6 +87,40 @@ TEST_F(TextSearchTest, OccurrenceOverTwoLinesHasTwoRects) {
   ASSERT_EQ(hits->size(), 1u);
   ASSERT_EQ((*hits)[0].rects.size(), 2u);
   EXPECT_LT((*hits)[0].rects[0].y, (*hits)[0].rects[1].y);
+}
+
+// Later searches skip pages by the text kept from earlier ones; they must find exactly what a
+// search of a freshly opened document finds.
+TEST_F(TextSearchTest, SearchingAgainFindsWhatAFirstSearchFinds) {
+  ASSERT_TRUE(Search("the"));  // keeps the text of every page
+  const std::string kQueries[] = {
+      "fox",
+      "FOX",
+      "Quick Brown",
+      "quick  brown",
+      "y d",
+      " ",
+      "lazy dog",
+      "o",
+      "NoThInG",
+      "ing in qu",
+      "gain brow",
+      "fox and FOX",
+      "crÃ©me fox",
+      "ÿ"
+      "fox",
+      "absent",
+      std::string("here\0absent", 11),
+  };
+  for (const std::string& query : kQueries) {
+    auto again = Search(query);
+    DocumentId fresh = Open();
+    auto first = Search(query, 0, 100, fresh);
+    PostClose(RealEngine(), fresh);
+    ASSERT_TRUE(again && first) << query;
+    EXPECT_EQ(ToJson(*again), ToJson(*first)) << query;
+  }
+  EXPECT_EQ(PagesOf(*Search(std::string("here\0absent", 11))), (std::vector<uint64_t>{2}));
 }
 
 TEST_F(TextSearchTest, RangeIsLimitedToThePages) {

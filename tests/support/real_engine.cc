@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <future>
 #include <stdexcept>
 
 #include "src/pdfium/engine.h"
@@ -17,6 +18,16 @@ const EngineSender& RealEngine() {
     return std::move(*started);
   }();
   return sender;
+}
+
+void RunOnEngineWorker(const std::function<void()>& body) {
+  // An outline request for an id never issued is answered at once, on the worker.
+  std::promise<void> done;
+  SendRequest(RealEngine(), OutlineRequest{.id = 0}, [&](Result<std::vector<OutlineNode>>) {
+    body();
+    done.set_value();
+  });
+  done.get_future().wait();
 }
 
 DocumentId NextTestDocumentId() {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "src/pdfium/channel.h"
@@ -12,6 +13,10 @@ namespace pellam::testing {
 
 // The real engine, started once per process from the library the program itself would find.
 const EngineSender& RealEngine();
+
+// Runs `body` on the real engine's worker thread, where engine objects may be used, and waits for
+// it. The worker serves nothing else meanwhile.
+void RunOnEngineWorker(const std::function<void()>& body);
 
 // A fresh document id for each open, as the open_document command would hand out.
 DocumentId NextTestDocumentId();

@@ -3,10 +3,12 @@ import { render as renderPage } from "preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "./App";
 import { installHostEventReceiver } from "./bridge";
+import { FindResultsBuilder } from "./reader/findResults";
 import { readerFor } from "./reader/reader";
 import { documentTabs, measureViewer as measure, openFromDialog, startApp } from "./testing/appHarness";
 import { installDomFakes, type DomFakes } from "./testing/domFakes";
 import { fakeHost, pages, type FakeFile } from "./testing/fakeHost";
+import type { SearchHit } from "./types";
 
 let dom: DomFakes;
 
@@ -21,6 +23,12 @@ afterEach(() => {
 });
 
 const start = startApp;
+
+function foundResults(hits: SearchHit[]) {
+  const built = new FindResultsBuilder(0);
+  built.add(hits);
+  return built.results();
+}
 
 function measureViewer() {
   measure(dom);
@@ -45,7 +53,7 @@ describe("empty window", () => {
     render(<App services={host.services} />);
     await waitFor(() => expect(readerFor(host.services).state.restored).toBe(true));
     expect(host.commands("take_launch_path")).toHaveLength(1);
-    expect(host.commands("open_document")).toEqual([{ path: "/launch.pdf" }]);
+    expect(host.commands("open_document")).toEqual([{ path: "/launch.pdf", page_runs: true }]);
     expect(screen.getAllByRole("tab", { name: "launch.pdf" })).toHaveLength(2);
   });
 
@@ -53,7 +61,8 @@ describe("empty window", () => {
     const host = fakeHost();
     host.services.userAgent = "Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/605.1.15";
     render(<App services={host.services} />);
-    expect(screen.getByText("Drop a file here, or press ⌘O.")).toBeTruthy();
+    // Offered once start-up has found nothing to open.
+    await waitFor(() => expect(screen.getByText("Drop a file here, or press ⌘O.")).toBeTruthy());
   });
 });
 
@@ -99,7 +108,7 @@ describe("tabs", () => {
     const { host } = await start({ "/B.PDF": { pages: pages(1) }, "/a.pdf": { pages: pages(1) } });
     act(() => window.__pellamHostEvent!("file-drop", { paths: ["/notes.txt", "/B.PDF", "/a.pdf"] }));
     await waitFor(() => expect(documentTabs()).toHaveLength(2));
-    expect(host.commands("open_document")).toEqual([{ path: "/B.PDF" }, { path: "/a.pdf" }]);
+    expect(host.commands("open_document")).toEqual([{ path: "/B.PDF", page_runs: true }, { path: "/a.pdf", page_runs: true }]);
     expect(screen.getByRole("tab", { name: "a.pdf" }).getAttribute("aria-selected")).toBe("true");
   });
 
@@ -110,7 +119,7 @@ describe("tabs", () => {
     try {
       renderPage(<App services={host.services} />, mount);
       window.__pellamHostEvent!("file-drop", { paths: ["/a.pdf"] });
-      await waitFor(() => expect(host.commands("open_document")).toEqual([{ path: "/a.pdf" }]));
+      await waitFor(() => expect(host.commands("open_document")).toEqual([{ path: "/a.pdf", page_runs: true }]));
     } finally {
       act(() => renderPage(null, mount));
       mount.remove();
@@ -120,11 +129,17 @@ describe("tabs", () => {
 
 describe("error banner", () => {
   it("shows a failed open and clears when the next new open starts", async () => {
-    const { host } = await start({ "/ok.pdf": { pages: pages(1) }, "/bad.pdf": "could not open /bad.pdf: not a PDF" });
+    const engineText = "could not open /bad.pdf: PdfiumLibraryInternalError(\n    PasswordError,\n)";
+    const { host } = await start({ "/ok.pdf": { pages: pages(1) }, "/bad.pdf": engineText });
     host.dialogAnswer = ["/bad.pdf"];
     fireEvent.click(screen.getByRole("button", { name: "Open" }));
-    await waitFor(() => expect(screen.getByRole("alert").textContent).toBe("could not open /bad.pdf: not a PDF"));
-    expect(screen.getByRole("alert").className).toBe("error");
+    await waitFor(() => expect(screen.queryByRole("alert")).not.toBeNull());
+    const banner = screen.getByRole("alert");
+    expect(banner.className).toBe("error");
+    expect([...banner.children].map((line) => [line.className, line.textContent])).toEqual([
+      ["error-text", "bad.pdf is protected by a password."],
+      ["error-detail", engineText],
+    ]);
     await openFromDialog(host, "/ok.pdf");
     expect(screen.queryByRole("alert")).toBeNull();
   });
@@ -145,26 +160,33 @@ describe("toolbar and keys", () => {
     expect(screen.getByRole("button", { name: "Zoom out" }).textContent).toBe("−");
     expect(screen.getByRole("button", { name: "Zoom in" }).textContent).toBe("+");
     const select = screen.getByRole("combobox", { name: "Zoom level" }) as HTMLSelectElement;
-    expect([...select.options].map((o) => [o.value, o.text])).toEqual([
-      ["width", "Fit width"],
-      ["page", "Fit page"],
-      ["actual", "100%"],
-      ["custom", "100%"],
-    ]);
+    expect([...select.options].map((o) => o.text)).toEqual(
+      ["Fit width", "Fit page", "50%", "75%", "100%", "125%", "150%", "200%", "400%"],
+    );
     expect(select.value).toBe("width");
   });
 
-  it("steps the zoom and returns to Fit width with Mod+0, keeping the custom percentage", async () => {
-    await withDocument();
+  it("steps the zoom from the scale a fit shows, and lists a custom zoom once", async () => {
+    await withDocument(); // fit width in a 1000-px viewer: 968 / 816 ≈ 119 %
     const select = screen.getByRole("combobox", { name: "Zoom level" }) as HTMLSelectElement;
+    const texts = () => [...select.options].map((o) => o.text).slice(2);
+    const chosen = () => select.options[select.selectedIndex]!.text;
     fireEvent.keyDown(window, { key: "=", ctrlKey: true });
-    expect(select.value).toBe("custom");
-    expect(select.options[3]!.text).toBe("125%");
+    expect(chosen()).toBe("125%");
+    expect(texts()).toEqual(["50%", "75%", "100%", "125%", "150%", "200%", "400%"]);
     fireEvent.keyDown(window, { key: "0", ctrlKey: true });
     expect(select.value).toBe("width");
-    expect(select.options[3]!.text).toBe("125%");
     fireEvent.click(screen.getByRole("button", { name: "Zoom out" }));
-    expect(select.options[3]!.text).toBe("75%");
+    expect(chosen()).toBe("100%");
+    fireEvent.click(screen.getByRole("button", { name: "Zoom out" }));
+    fireEvent.click(screen.getByRole("button", { name: "Zoom out" }));
+    expect(chosen()).toBe("67%");
+    expect(texts()).toEqual(["50%", "75%", "100%", "125%", "150%", "200%", "400%", "67%"]);
+    fireEvent.change(select, { target: { value: "page" } });
+    expect(select.value).toBe("page");
+    expect(texts()).toHaveLength(7);
+    fireEvent.change(select, { target: { value: "400" } });
+    expect(document.querySelector<HTMLElement>('[data-page="1"]')!.style.width).toBe("3264px");
   });
 
   it("leaves letters typed in the page box to the box, but Mod+W still closes", async () => {
@@ -202,10 +224,47 @@ describe("toolbar and keys", () => {
     expect(box.value).toBe("3");
   });
 
+  it.each([
+    ["Enter in the page box, going to the page", "page box", "Enter", "3", 2],
+    ["Escape in the page box, restoring the number", "page box", "Escape", "1", 0],
+    ["Escape in the find field", "find field", "Escape", "1", 0],
+  ])("hands the keyboard back to the pages after %s", async (_, where, key, shown, page) => {
+    const { reader } = await withDocument(5);
+    const viewer = document.querySelector(".viewer") as HTMLElement;
+    const box = screen.getByRole("textbox", { name: "Page number" }) as HTMLInputElement;
+    let field = box;
+    if (where === "find field") {
+      fireEvent.keyDown(window, { key: "f", ctrlKey: true });
+      field = screen.getByRole("textbox", { name: "Find in document" }) as HTMLInputElement;
+    } else {
+      box.focus();
+      fireEvent.input(box, { target: { value: "3" } });
+    }
+    expect(document.activeElement).toBe(field);
+    fireEvent.keyDown(field, { key });
+    expect(document.activeElement).toBe(viewer);
+    expect(box.value).toBe(shown);
+    expect(screen.queryByRole("search")).toBeNull();
+    fireEvent.blur(box);
+    await waitFor(() => expect(reader.state.documents[0]!.page).toBe(page));
+  });
+
+  it("hands the keyboard back to the pages when the print dialog closes", async () => {
+    await withDocument(5);
+    fireEvent.keyDown(window, { key: "p", ctrlKey: true });
+    const dialog = screen.getByRole("dialog", { name: "Print" });
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(document.activeElement).toBe(document.querySelector(".viewer"));
+  });
+
   it("toggles night mode on the root view and the page images without new requests", async () => {
     await withDocument(1);
     dom.finish("pdftile://localhost/1/0?w=1024", true);
     await waitFor(() => expect(screen.getByAltText("Page 1")).toBeTruthy());
+    // The thumbnail is asked for once the page is in.
+    await waitFor(() => expect(dom.requested()).toContain("pdftile://localhost/1/0?w=256"));
     const requests = dom.requested().length;
     const night = screen.getByRole("button", { name: "Night" });
     expect(night.getAttribute("title")).toBe("Night mode");
@@ -237,13 +296,13 @@ describe("viewer", () => {
     await viewDocument({ pages: pages(10) });
     expect(dom.requested()).toEqual([]);
     measureViewer();
-    expect(dom.requested()).toEqual([
-      "pdftile://localhost/1/0?w=1024",
-      "pdftile://localhost/1/1?w=1024",
-      "pdftile://localhost/1/2?w=1024",
-    ]);
+    // The page on screen first; the two below it follow as slots free up.
+    expect(dom.requested()).toEqual(["pdftile://localhost/1/0?w=1024", "pdftile://localhost/1/1?w=1024"]);
     const first = document.querySelector('[data-page="1"]') as HTMLElement;
-    expect(first.className).toBe("page");
+    expect(first.className).toBe("page page-pending");
+    act(() => dom.finish("pdftile://localhost/1/0?w=1024", true));
+    expect(dom.requested()[2]).toBe("pdftile://localhost/1/2?w=1024");
+    await waitFor(() => expect(first.className).toBe("page"));
     expect([first.style.top, first.style.left, first.style.width, first.style.height]).toEqual([
       "16px",
       "16px",
@@ -265,11 +324,13 @@ describe("viewer", () => {
     dom.finish("pdftile://localhost/1/0?w=1024", true);
     await waitFor(() => expect(screen.getByAltText<HTMLImageElement>("Page 1").src).toBe("pdftile://localhost/1/0?w=1024"));
 
-    fireEvent.keyDown(window, { key: "=", ctrlKey: true }); // 125 %: 765 px wide
-    fireEvent.keyDown(window, { key: "=", ctrlKey: true }); // 150 %: 918 px wide
-    expect(dom.requested().slice(-2)).toEqual(["pdftile://localhost/1/0?w=768", "pdftile://localhost/1/0?w=1024"]);
-    dom.finish("pdftile://localhost/1/0?w=768", true);
-    dom.finish("pdftile://localhost/1/0?w=1024", false);
+    // From fit width (about 119 %): 125 % is 1020 px wide (the same image), 150 % 1224 px, 200 % 1632 px
+    fireEvent.keyDown(window, { key: "=", ctrlKey: true });
+    fireEvent.keyDown(window, { key: "=", ctrlKey: true });
+    fireEvent.keyDown(window, { key: "=", ctrlKey: true });
+    expect(dom.requested().slice(-2)).toEqual(["pdftile://localhost/1/0?w=1280", "pdftile://localhost/1/0?w=1664"]);
+    dom.finish("pdftile://localhost/1/0?w=1280", true);
+    dom.finish("pdftile://localhost/1/0?w=1664", false);
     await waitFor(() => expect(screen.getByText("Could not render page 1")).toBeTruthy());
     expect(screen.getByAltText<HTMLImageElement>("Page 1").src).toBe("pdftile://localhost/1/0?w=1024");
   });
@@ -297,10 +358,10 @@ describe("viewer", () => {
     measureViewer();
     act(() =>
       reader.update({
-        results: [
+        results: foundResults([
           { page: 0, rects: [{ x: 0.1, y: 0.2, w: 0.3, h: 0.05 }] },
           { page: 0, rects: [{ x: 0.5, y: 0.5, w: 0.1, h: 0.1 }, { x: 0.1, y: 0.6, w: 0.1, h: 0.1 }] },
-        ],
+        ]),
         currentHit: 1,
       }),
     );

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useState } from "preact/hooks";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { onHostEvent } from "./bridge";
 import { decideKey, isTextField } from "./keyboard";
 import { fileName } from "./paths";
@@ -8,17 +8,24 @@ import { runKeyCommand } from "./reader/keys";
 import { readerFor } from "./reader/reader";
 import { activeEntry, type ScrollRequest, type SidebarTab } from "./reader/state";
 import type { Services } from "./services";
+import { ErrorBanner } from "./shell/ErrorBanner";
 import { FindBar } from "./shell/FindBar";
 import { TabStrip } from "./shell/TabStrip";
 import { Toolbar } from "./shell/Toolbar";
+import { useViewerSize } from "./shell/viewerSize";
 import { Sidebar } from "./sidebar/Sidebar";
-import { hitsByPage } from "./viewer/hits";
+import { hitsByPage, pagesWithHits } from "./viewer/hits";
 import { Viewer } from "./viewer/Viewer";
 
 export interface AppProps {
   services: Services;
   /** Where printing puts its content and how it loads page images; the page's own by default. */
   printEnv?: PrintEnvironment;
+}
+
+/** What a document shows while it is being opened, until its first page is drawn. */
+export function openingLabel(path: string): string {
+  return `Opening ${fileName(path)}…`;
 }
 
 export function shortcutPrefix(userAgent: string): string {
@@ -71,8 +78,11 @@ export function App({ services, printEnv }: AppProps) {
     [reader],
   );
 
+  const stage = useRef<HTMLDivElement>(null);
+  useViewerSize(stage, state.activeId, (size) => reader.setViewerSize(size));
+
   const hits = useMemo(() => hitsByPage(state.results), [state.results]);
-  const hitPages = useMemo(() => new Set(hits.keys()), [hits]);
+  const hitPages = useMemo(() => pagesWithHits(state.results), [state.results]);
   const entry = activeEntry(state);
   const tabs = useMemo(
     () => state.documents.map(({ doc }) => ({ id: doc.id, label: fileName(doc.path), path: doc.path })),
@@ -82,20 +92,17 @@ export function App({ services, printEnv }: AppProps) {
   return (
     <div class={state.dark ? "app dark" : "app"}>
       <Toolbar state={state} reader={reader} />
-      {tabs.length > 0 && (
+      {(tabs.length > 0 || state.openingPath !== null) && (
         <TabStrip
           tabs={tabs}
           activeId={state.activeId}
           onSelect={(id) => reader.activateDocument(id)}
           onClose={(id) => reader.closeDocument(id)}
           onNew={() => void reader.showOpenDialog()}
+          pending={state.openingPath === null ? null : openingLabel(state.openingPath)}
         />
       )}
-      {state.error !== null && (
-        <div class="error" role="alert">
-          {state.error}
-        </div>
-      )}
+      {state.error !== null && <ErrorBanner message={state.error} />}
       <div class="body">
         {entry && state.sidebarOpen && (
           <Sidebar
@@ -110,12 +117,12 @@ export function App({ services, printEnv }: AppProps) {
           />
         )}
         {entry ? (
-          <div class="stage">
+          <div class="stage" ref={stage}>
             {state.findOpen && (
               <FindBar
                 query={state.query}
                 onQuery={(query) => reader.setQuery(query)}
-                count={state.results.length}
+                count={state.results.count}
                 current={state.currentHit}
                 searching={state.searching}
                 capped={state.capped}
@@ -136,8 +143,16 @@ export function App({ services, printEnv }: AppProps) {
               onScrollHandled={onScrollHandled}
               hits={hits}
               currentHit={state.currentHit}
+              openingLabel={openingLabel(entry.doc.path)}
             />
           </div>
+        ) : state.openingPath !== null ? (
+          <div class="empty" role="status">
+            <p>{openingLabel(state.openingPath)}</p>
+          </div>
+        ) : !state.restored ? (
+          // Until the previous session and the launch file are known there is nothing to offer.
+          <div class="empty" />
         ) : (
           <div class="empty">
             <h1>Open a PDF</h1>

@@ -1,12 +1,12 @@
 // The page's only way to reach the host: named commands with a reply, and events the host pushes.
 
-import type { DocumentId, DocumentInfo, OutlineNode, SearchHit } from "./types";
+import type { DocumentId, DocumentInfo, OutlineNode, RunsDocumentInfo, SearchHit } from "./types";
 
 type NoArgs = Record<string, never>;
 
 /** Every command the host answers, with its arguments and its result. */
 export interface Commands {
-  open_document: { args: { path: string }; result: DocumentInfo };
+  open_document: { args: { path: string; page_runs?: boolean }; result: DocumentInfo | RunsDocumentInfo };
   close_document: { args: { id: DocumentId }; result: null };
   document_outline: { args: { id: DocumentId }; result: OutlineNode[] };
   page_text: { args: { id: DocumentId; page: number }; result: string };
@@ -15,6 +15,10 @@ export interface Commands {
     result: SearchHit[];
   };
   take_launch_path: { args: NoArgs; result: string | null };
+  take_other_launch_files: {
+    args: NoArgs;
+    result: { paths: string[]; problems: { path: string; reason: string }[] };
+  };
   open_file_dialog: { args: NoArgs; result: string[] };
   set_window_title: { args: { title: string }; result: null };
   open_external: { args: { url: string }; result: null };

@@ -1,34 +1,67 @@
 import { describe, expect, it } from "vitest";
-import { fitScale, keptScrollOffset, layoutPages, steppedZoom, zoomSteps, type FitMode } from "./layout";
+import {
+  fitScale,
+  keptScrollOffset,
+  layoutPages,
+  pageGap,
+  steppedZoom,
+  zoomSteps,
+  type FitMode,
+} from "./layout";
 
 const letter = { width: 612, height: 792 };
+
+const k = 96 / 72;
 
 describe("fitScale", () => {
   it.each<[FitMode, { width: number; height: number }, number]>([
     ["width", { width: 1000, height: 700 }, 968 / 612],
     ["page", { width: 1000, height: 700 }, 668 / 792],
-    ["actual", { width: 1000, height: 700 }, 1],
-    ["custom", { width: 1000, height: 700 }, 2.5],
-    ["width", { width: 0, height: 0 }, 1],
-    ["page", { width: 0, height: 0 }, 1],
-    ["custom", { width: 0, height: 0 }, 2.5],
+    ["custom", { width: 1000, height: 700 }, 2.5 * k],
+    ["width", { width: 0, height: 0 }, k],
+    ["page", { width: 0, height: 0 }, k],
+    ["custom", { width: 0, height: 0 }, 2.5 * k],
   ])("%s in a %o viewer", (fit, viewer, scale) => {
-    expect(fitScale(fit, 2.5, [letter, letter], viewer, 0)).toBeCloseTo(scale, 10);
+    expect(fitScale(fit, 2.5, [letter, letter], viewer)).toBeCloseTo(scale, 10);
   });
 
-  it("takes the current page as the reference, clamped to the last page", () => {
-    const pages = [letter, { width: 792, height: 612 }];
-    const viewer = { width: 1000, height: 700 };
-    expect(fitScale("width", 1, pages, viewer, 0)).toBeCloseTo(968 / 612);
-    expect(fitScale("width", 1, pages, viewer, 1)).toBeCloseTo(968 / 792);
-    expect(fitScale("width", 1, pages, viewer, 7)).toBeCloseTo(968 / 792);
+  it("shows a page at 96 px per inch at 100 %: a Letter page is 816 px wide", () => {
+    const [box] = layoutPages([letter], fitScale("custom", 1, [letter], { width: 0, height: 0 }), 1000).pages;
+    expect(box).toMatchObject({ width: 816, height: 1056 });
   });
 
-  it("gives 1 for an empty document or a degenerate page", () => {
+  // A4, Letter landscape, A3 and a 1400-point strip: fit width fits the strip, fit page also the
+  // tallest page (A3), so every page of the column fits the view and the scale never changes.
+  const mixed = [
+    { width: 595, height: 842 },
+    { width: 792, height: 612 },
+    { width: 842, height: 1191 },
+    { width: 1400, height: 200 },
+  ];
+
+  it.each<[FitMode, number]>([
+    ["width", 968 / 1400],
+    ["page", Math.min(968 / 1400, 668 / 1191)],
+  ])("fits %s to the largest page, with no page wider than the view", (fit, expected) => {
     const viewer = { width: 1000, height: 700 };
-    expect(fitScale("width", 1, [], viewer, 0)).toBe(1);
-    expect(fitScale("width", 1, [{ width: 0, height: 792 }], viewer, 0)).toBe(1);
-    expect(fitScale("page", 1, [{ width: 0, height: 0 }], viewer, 0)).toBe(1);
+    const scale = fitScale(fit, 1, mixed, viewer);
+    expect(scale).toBeCloseTo(expected, 10);
+    const layout = layoutPages(mixed, scale, viewer.width);
+    expect(layout.contentWidth).toBe(viewer.width);
+    for (const box of layout.pages) {
+      expect(box.left).toBeGreaterThanOrEqual(pageGap);
+      expect(box.left + box.width).toBeLessThanOrEqual(viewer.width - pageGap);
+      // centred: the space on either side differs by at most the rounding of one pixel
+      expect(Math.abs(box.left - (viewer.width - box.left - box.width))).toBeLessThanOrEqual(1);
+      if (fit === "page") expect(box.height).toBeLessThanOrEqual(viewer.height - 2 * pageGap);
+    }
+  });
+
+  it("gives 100 % for an empty document or a degenerate page", () => {
+    const viewer = { width: 1000, height: 700 };
+    expect(fitScale("width", 1, [], viewer)).toBe(k);
+    expect(fitScale("width", 1, [{ width: 0, height: 792 }], viewer)).toBe(k);
+    expect(fitScale("page", 1, [{ width: 0, height: 0 }], viewer)).toBe(k);
   });
 });
 
@@ -67,30 +100,33 @@ describe("layoutPages", () => {
 });
 
 describe("steppedZoom", () => {
-  it.each<[FitMode, number, 1 | -1, number]>([
-    ["width", 3, 1, 1.25],
-    ["width", 3, -1, 0.75],
-    ["page", 0.25, 1, 1.25],
-    ["actual", 6, -1, 0.75],
-    ["custom", 1, 1, 1.25],
-    ["custom", 1, -1, 0.75],
-    ["custom", 0.33, -1, 0.25],
-    ["custom", 0.25, -1, 0.25],
-    ["custom", 0.25, 1, 0.33],
-    ["custom", 6, 1, 6],
-    ["custom", 6, -1, 4],
-    ["custom", 1.1, 1, 1.25],
-    ["custom", 1.1, -1, 0.75],
-    ["custom", 10, -1, 4],
-    ["custom", 0.1, 1, 0.25],
-  ])("%s at zoom %d, direction %d → %d", (fit, zoom, direction, expected) => {
-    expect(steppedZoom(fit, zoom, direction)).toBe(expected);
+  it.each<[number, 1 | -1, number | null]>([
+    // fit width at a 1280-px window shows about 162 %
+    [1.62, 1, 2],
+    [1.62, -1, 1.5],
+    [1, 1, 1.25],
+    [1, -1, 0.75],
+    [0.33, -1, 0.25],
+    [0.25, 1, 0.33],
+    [1.1, 1, 1.25],
+    [1.1, -1, 1],
+    [0.1, 1, 0.25],
+    [10, -1, 6],
+    // past the ends the zoom stays
+    [0.25, -1, null],
+    [6, 1, null],
+    [0.1, -1, null],
+    [10, 1, null],
+  ])("from %d, direction %d → %s", (shown, direction, expected) => {
+    expect(steppedZoom(shown, direction)).toBe(expected);
   });
 
-  it("walks every step in both directions", () => {
+  it("walks every step in both directions, a hair's breadth off included", () => {
     zoomSteps.forEach((step, i) => {
-      expect(steppedZoom("custom", step, 1)).toBe(zoomSteps[Math.min(i + 1, zoomSteps.length - 1)]);
-      expect(steppedZoom("custom", step, -1)).toBe(zoomSteps[Math.max(i - 1, 0)]);
+      for (const shown of [step, step + 0.0005, step - 0.0005]) {
+        expect(steppedZoom(shown, 1)).toBe(zoomSteps[i + 1] ?? null);
+        expect(steppedZoom(shown, -1)).toBe(i > 0 ? zoomSteps[i - 1] : null);
+      }
     });
   });
 });

@@ -6,7 +6,13 @@ import type { PageSize } from "./types";
 /** Space in CSS pixels above the first page, between pages, below the last, and beside a fit. */
 export const pageGap = 16;
 
-export type FitMode = "width" | "page" | "actual" | "custom";
+/**
+ * CSS pixels per point at a zoom of 100 %: a page shows at its physical size on a 96-dpi screen
+ * (a point is 1/72 inch).
+ */
+export const cssPixelsPerPoint = 96 / 72;
+
+export type FitMode = "width" | "page" | "custom";
 
 export const zoomSteps: readonly number[] = [0.25, 0.33, 0.5, 0.67, 0.75, 1, 1.25, 1.5, 2, 3, 4, 6];
 
@@ -29,39 +35,53 @@ export interface Size {
   height: number;
 }
 
-// A degenerate page (zero width or height) or a viewer narrower than two gaps would give an
-// unbounded or non-positive scale; such a fit falls back to 100 %.
+// The widest page's width and the tallest page's height, once per page list: the fit is worked
+// out on every redraw of the column.
+const extents = new WeakMap<readonly PageSize[], Size>();
+
+export function largestPage(pages: readonly PageSize[]): Size {
+  let extent = extents.get(pages);
+  if (!extent) {
+    extent = { width: 0, height: 0 };
+    for (const page of pages) {
+      extent.width = Math.max(extent.width, page.width);
+      extent.height = Math.max(extent.height, page.height);
+    }
+    extents.set(pages, extent);
+  }
+  return extent;
+}
+
+// A degenerate document (pages of zero width or height) or a viewer narrower than two gaps would
+// give an unbounded or non-positive scale; such a fit falls back to 100 %.
 function usableScale(scale: number): number {
-  return Number.isFinite(scale) && scale > 0 ? scale : 1;
+  return Number.isFinite(scale) && scale > 0 ? scale : cssPixelsPerPoint;
 }
 
 /**
- * CSS pixels per point for a fit mode. The reference page is the current page, so documents
- * with mixed page sizes rescale as the reader moves through them.
+ * CSS pixels per point. The fit modes fit the widest page (and for "page" also the tallest), so
+ * no page of a document with mixed sizes is wider than the view and the scale stays the same
+ * while the reader moves through the pages.
  */
-export function fitScale(
-  fit: FitMode,
-  zoom: number,
-  pages: readonly PageSize[],
-  viewer: Size,
-  currentPage: number,
-): number {
+export function fitScale(fit: FitMode, zoom: number, pages: readonly PageSize[], viewer: Size): number {
   if (fit === "custom") {
-    return zoom;
-  }
-  if (fit === "actual") {
-    return 1;
+    return zoom * cssPixelsPerPoint;
   }
   if (pages.length === 0 || viewer.width <= 0 || viewer.height <= 0) {
-    return 1;
+    return cssPixelsPerPoint;
   }
-  const reference = pages[Math.max(0, Math.min(currentPage, pages.length - 1))]!;
-  const widthFit = (viewer.width - 2 * pageGap) / reference.width;
+  const largest = largestPage(pages);
+  const widthFit = (viewer.width - 2 * pageGap) / largest.width;
   if (fit === "width") {
     return usableScale(widthFit);
   }
-  const heightFit = (viewer.height - 2 * pageGap) / reference.height;
+  const heightFit = (viewer.height - 2 * pageGap) / largest.height;
   return usableScale(Math.min(widthFit, heightFit));
+}
+
+/** The zoom a scale shows, as a fraction: 1 is 100 %. */
+export function zoomOfScale(scale: number): number {
+  return scale / cssPixelsPerPoint;
 }
 
 /** Lays the pages out in one centred column; cost is one pass over the pages. */
@@ -84,17 +104,16 @@ export function layoutPages(pages: readonly PageSize[], scale: number, viewerWid
 }
 
 /**
- * The zoom after one step in or out. A fit mode steps from 100 %, whatever scale it shows;
- * stepping past either end keeps the end value.
+ * The zoom after one step from the zoom the view shows (a fit mode's effective zoom included):
+ * in goes to the first step above it, out to the last step below it. Null past either end: the
+ * zoom stays as it is.
  */
-export function steppedZoom(fit: FitMode, zoom: number, direction: 1 | -1): number {
-  const base = fit === "custom" ? zoom : 1;
-  const found = zoomSteps.findIndex((step) => step > base + 0.001);
-  const above = found < 0 ? zoomSteps.length : found;
+export function steppedZoom(shown: number, direction: 1 | -1): number | null {
   if (direction > 0) {
-    return zoomSteps[Math.min(above, zoomSteps.length - 1)]!;
+    return zoomSteps.find((step) => step > shown + 0.001) ?? null;
   }
-  return zoomSteps[Math.max(0, above - 2)]!;
+  const below = zoomSteps.filter((step) => step < shown - 0.001);
+  return below.length > 0 ? below[below.length - 1]! : null;
 }
 
 /**

@@ -18,6 +18,18 @@ export interface DocumentInfo {
   pages: PageSize[];
 }
 
+/**
+ * `open_document`'s answer when asked for `page_runs`: the page sizes as runs of consecutive
+ * pages of one size, `[width, height, count]`, instead of one record per page.
+ */
+export interface RunsDocumentInfo {
+  id: DocumentId;
+  path: string;
+  title: string | null;
+  page_count: number;
+  page_runs: [number, number, number][];
+}
+
 export interface OutlineNode {
   title: string;
   /** 0-based page index, or null when the entry leads nowhere in this document. */

@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { errorText } from "../bridge";
+import { useFocusReturnsToViewer } from "../shell/focus";
 import type { DocumentInfo } from "../types";
 import { parsePageRange } from "./pageRange";
 import { preparePrint, printAndWait, type PrintEnvironment } from "./printJob";
@@ -47,6 +48,7 @@ export function PrintDialog({ doc, currentPage, onClose, print, env }: PrintDial
   const firstOption = useRef<HTMLInputElement>(null);
   const box = useRef<HTMLDivElement>(null);
   const phaseButton = useRef<HTMLButtonElement>(null);
+  useFocusReturnsToViewer(box);
 
   useEffect(() => {
     firstOption.current?.focus();
@@ -198,7 +200,8 @@ export function PrintDialog({ doc, currentPage, onClose, print, env }: PrintDial
               </div>
             </fieldset>
             <p class="print-note">
-              Printer, copies and paper are chosen in the next step. Pages are printed as images.
+              Only these pages go to the next step, where printer, copies and paper are chosen; leave
+              its page range at all pages. Pages are printed as images.
             </p>
             {error !== null && <p class="print-error">{error}</p>}
             <div class="print-buttons">

@@ -1,14 +1,31 @@
 // The search driver: asks the back end for matches in batches of pages after a short pause,
-// publishes what it has found so far, and shows the first match at or after the start page.
+// from the current page to the end and then from the first page round to it, publishes what it
+// has found so far, and shows the first match at or after the start page.
 
 import { errorText } from "../bridge";
 import type { Services } from "../services";
-import type { DocumentInfo, SearchHit } from "../types";
+import type { DocumentInfo } from "../types";
+import { FindResults, FindResultsBuilder } from "./findResults";
+import { searchFailure } from "./messages";
 import { activeEntry, type ReaderState } from "./state";
 
 export const searchBatchPages = 16;
-export const searchResultCap = 2000;
+/** Most results kept (at most some 32 MB); the rest of the document is not searched. */
+export const searchResultCap = 500_000;
 export const searchPauseMs = 180;
+
+/** The page ranges a search asks for, in order: from the start page on, then the pages before it. */
+export function searchBatches(startPage: number, pageCount: number): { first: number; count: number }[] {
+  const start = Math.max(0, Math.min(startPage, pageCount));
+  const batches: { first: number; count: number }[] = [];
+  for (let first = start; first < pageCount; first += searchBatchPages) {
+    batches.push({ first, count: searchBatchPages });
+  }
+  for (let first = 0; first < start; first += searchBatchPages) {
+    batches.push({ first, count: Math.min(searchBatchPages, start - first) });
+  }
+  return batches;
+}
 
 /** What the driver needs from the reader. */
 export interface FindHost {
@@ -29,7 +46,7 @@ export class FindDriver {
 
   restart(): void {
     this.cancel();
-    this.host.update({ results: [], currentHit: -1, capped: false });
+    this.host.update({ results: FindResults.empty, currentHit: -1, capped: false });
     const state = this.host.state;
     const entry = activeEntry(state);
     if (!state.findOpen || !entry || state.query.trim() === "") {
@@ -55,53 +72,43 @@ export class FindDriver {
   }
 
   private async run(token: number, doc: DocumentInfo, query: string, startPage: number) {
-    const found: SearchHit[] = [];
-    let shown = false;
+    const found = new FindResultsBuilder(startPage);
     try {
-      for (let first = 0; first < doc.page_count; first += searchBatchPages) {
-        const hits = await this.services.invoke("search_pages", {
-          id: doc.id,
-          query,
-          first,
-          count: searchBatchPages,
-        });
+      for (const { first, count } of searchBatches(startPage, doc.page_count)) {
+        const hits = await this.services.invoke("search_pages", { id: doc.id, query, first, count });
         if (token !== this.generation) {
           return;
         }
         if (hits.length === 0) {
           continue;
         }
-        for (const hit of hits) {
-          if (found.length >= searchResultCap) {
-            break;
-          }
-          found.push(hit);
+        const kept = hits.slice(0, searchResultCap - found.count);
+        const headBefore = found.headCount;
+        found.add(kept);
+        const results = found.results();
+        // Results before the start page come first in the document: the shown one moves along.
+        const { currentHit } = this.host.state;
+        const added = found.headCount - headBefore;
+        this.host.update({
+          results,
+          currentHit: currentHit >= headBefore && added > 0 ? currentHit + added : currentHit,
+        });
+        // A result the user has already stepped to counts as shown. The first batches cover the
+        // start page onwards, so the first result shown is the first at or after it, or, when
+        // there is none, the first of the document.
+        if (this.host.state.currentHit < 0) {
+          const atOrAfter = results.firstAtOrAfter(startPage);
+          this.host.showResult(atOrAfter >= 0 ? atOrAfter : 0);
         }
-        const capped = found.length >= searchResultCap;
-        this.host.update({ results: found.slice() });
-        // A result the user has already stepped to counts as shown.
-        shown ||= this.host.state.currentHit >= 0;
-        if (!shown) {
-          const index = found.findIndex((hit) => hit.page >= startPage);
-          if (index >= 0) {
-            this.host.showResult(index);
-            shown = true;
-          }
-        }
-        if (capped) {
+        if (found.count >= searchResultCap) {
           this.host.update({ capped: true });
           break;
         }
       }
-      // A result the user stepped to during the last batches counts as shown as well.
-      if (!shown && this.host.state.currentHit < 0 && found.length > 0) {
-        // Every match lies before the start page: the search wrapped around.
-        this.host.showResult(0);
-      }
       this.host.update({ searching: false });
     } catch (reason) {
       if (token === this.generation) {
-        this.host.update({ error: errorText(reason), searching: false });
+        this.host.update({ error: searchFailure(errorText(reason)), searching: false });
       }
     }
   }

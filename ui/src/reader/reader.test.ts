@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { fakeHost, pages } from "../testing/fakeHost";
+import { fakeHost, notFound, pages } from "../testing/fakeHost";
 import { Reader } from "./reader";
+import { withPageList } from "./openDocument";
 import { activeEntry } from "./state";
 
 function setup(files: Record<string, number | string>) {
@@ -68,15 +69,17 @@ describe("openPath", () => {
 
 describe("error banner", () => {
   it("is set by a failed open, kept by a duplicate open and a quiet one, cleared by the next new open", async () => {
-    const { reader } = setup({ "/a.pdf": 2, "/b.pdf": 2, "/bad.pdf": "could not open /bad.pdf: format error" });
+    const formatError = "could not open /bad.pdf: PdfiumLibraryInternalError(\n    FormatError,\n)";
+    const shown = { text: "bad.pdf is not a PDF file or is damaged.", detail: formatError };
+    const { reader } = setup({ "/a.pdf": 2, "/b.pdf": 2, "/bad.pdf": formatError });
     await reader.openPath("/a.pdf");
     expect(await reader.openPath("/bad.pdf")).toBeNull();
-    expect(reader.state.error).toBe("could not open /bad.pdf: format error");
+    expect(reader.state.error).toEqual(shown);
 
     await reader.openPath("/A.PDF");
     await reader.openPath("/missing.pdf", { quiet: true });
     reader.cycleTab(1);
-    expect(reader.state.error).toBe("could not open /bad.pdf: format error");
+    expect(reader.state.error).toEqual(shown);
 
     const pending = reader.openPath("/b.pdf");
     expect(reader.state.error).toBeNull();
@@ -159,7 +162,10 @@ describe("open dialog and dropped files", () => {
   it("takes the dropped PDFs only, in order", async () => {
     const { host, reader, paths, active } = setup({ "/B.PDF": 1, "/a.pdf": 1 });
     await reader.openDropped(["/notes.txt", "/B.PDF", "/a.pdf"]);
-    expect(host.commands("open_document")).toEqual([{ path: "/B.PDF" }, { path: "/a.pdf" }]);
+    expect(host.commands("open_document")).toEqual([
+      { path: "/B.PDF", page_runs: true },
+      { path: "/a.pdf", page_runs: true },
+    ]);
     expect(paths()).toEqual(["/B.PDF", "/a.pdf"]);
     expect(active()).toBe("/a.pdf");
   });
@@ -196,15 +202,43 @@ describe("page box", () => {
 });
 
 describe("zoom", () => {
-  it("steps from a fit mode and switches to custom", () => {
-    const { reader } = setup({});
+  it("steps from the zoom a fit mode shows and switches to custom", async () => {
+    const { reader } = setup({ "/a.pdf": 3 });
+    await reader.openPath("/a.pdf");
+    // Letter at fit width in a 1280-px window less the sidebar: 1004 / 816 ≈ 123 %
+    reader.setViewerSize({ width: 1036, height: 760 });
     reader.stepZoom(1);
     expect(reader.state).toMatchObject({ fit: "custom", zoom: 1.25 });
     reader.stepZoom(1);
     expect(reader.state.zoom).toBe(1.5);
-    reader.setFit("page");
+    reader.setFit("width");
     reader.stepZoom(-1);
-    expect(reader.state).toMatchObject({ fit: "custom", zoom: 0.75 });
+    expect(reader.state).toMatchObject({ fit: "custom", zoom: 1 });
+    reader.setFit("page"); // 728 / 1056 ≈ 69 %
+    reader.stepZoom(-1);
+    expect(reader.state.zoom).toBe(0.67);
+  });
+
+  it("leaves a fit mode alone when no step lies beyond it", async () => {
+    const { reader } = setup({ "/a.pdf": 3 });
+    await reader.openPath("/a.pdf");
+    reader.setViewerSize({ width: 6000, height: 9000 }); // fit width ≈ 730 %
+    reader.stepZoom(1);
+    expect(reader.state.fit).toBe("width");
+    reader.stepZoom(-1);
+    expect(reader.state).toMatchObject({ fit: "custom", zoom: 6 });
+  });
+
+  it("scrolls to the top of the current page when Fit page is chosen", async () => {
+    const { reader } = setup({ "/a.pdf": 9 });
+    await reader.openPath("/a.pdf");
+    reader.setCurrentPage(4);
+    reader.scrollHandled(reader.state.scrollTo!);
+    reader.setFit("page");
+    expect(reader.state.scrollTo).toEqual({ page: 4 });
+    reader.scrollHandled(reader.state.scrollTo!);
+    reader.setFit("width");
+    expect(reader.state.scrollTo).toBeNull();
   });
 });
 
@@ -246,13 +280,53 @@ describe("start-up", () => {
     const { host, reader } = setup({});
     host.launchPath = "/gone.pdf";
     await reader.start();
-    expect(reader.state.error).toBe("could not open /gone.pdf: file not found");
+    expect(reader.state.error).toEqual({ text: "gone.pdf could not be found.", detail: notFound("/gone.pdf") });
     expect(reader.state.restored).toBe(true);
+  });
+
+  it("opens every launch file in order, the first active, and names each one that failed", async () => {
+    const bad = "could not open /d/bad.pdf: PdfiumLibraryInternalError(\n    FormatError,\n)";
+    const { host, reader, paths, active } = setup({ "/d/a.pdf": 1, "/d/b.pdf": 1, "/d/c.pdf": 1, "/d/bad.pdf": bad });
+    host.launchPath = "/d/a.pdf";
+    host.otherLaunchFiles = {
+      paths: ["/d/b.pdf", "/d/bad.pdf", "/d/c.pdf"],
+      problems: [{ path: "/d/gone.pdf", reason: "file not found" }],
+    };
+    await reader.start();
+    expect(paths()).toEqual(["/d/a.pdf", "/d/b.pdf", "/d/c.pdf"]);
+    expect(active()).toBe("/d/a.pdf");
+    expect(reader.state.error).toEqual({
+      text: "bad.pdf is not a PDF file or is damaged.\nCould not open gone.pdf: file not found",
+      detail: `${bad}\n/d/gone.pdf`,
+    });
   });
 
   it("saves nothing before the start-up has finished", async () => {
     const { host, reader } = setup({ "/a.pdf": 1 });
     await reader.openPath("/a.pdf");
     expect(host.storage.values.size).toBe(0);
+  });
+});
+
+describe("withPageList", () => {
+  it("rebuilds the page list from runs of equal sizes and keeps a plain answer as it is", () => {
+    const a = { width: 612, height: 792 };
+    const b = { width: 792, height: 612 };
+    const plain = { id: 1, path: "/a.pdf", title: null, page_count: 2, pages: [a, b] };
+    expect(withPageList(plain)).toBe(plain);
+    const runs = withPageList({
+      id: 2,
+      path: "/b.pdf",
+      title: "B",
+      page_count: 4,
+      page_runs: [
+        [612, 792, 2],
+        [792, 612, 1],
+        [612, 792, 1],
+      ],
+    });
+    expect(runs).toEqual({ id: 2, path: "/b.pdf", title: "B", page_count: 4, pages: [a, a, b, a] });
+    expect(runs.pages[0]).toBe(runs.pages[1]);
+    expect(withPageList({ id: 3, path: "/c.pdf", title: null, page_count: 0, page_runs: [] }).pages).toEqual([]);
   });
 });

@@ -3,12 +3,15 @@
 // operation that follows immediately already sees the change.
 
 import { errorText } from "../bridge";
-import { steppedZoom, type FitMode } from "../layout";
+import { fitScale, steppedZoom, zoomOfScale, type FitMode, type Size } from "../layout";
 import { parsePageNumber } from "../pageNumber";
 import { fileName, isPdfPath, samePath } from "../paths";
 import type { Services } from "../services";
 import type { DocumentId } from "../types";
 import { FindDriver, type FindHost } from "./find";
+import { openLaunchFiles } from "./launch";
+import { openFailure, plainFailure } from "./messages";
+import { openDocument } from "./openDocument";
 import { loadSession, saveSession, sessionRecord } from "./session";
 import {
   activeEntry,
@@ -41,6 +44,7 @@ export class Reader implements FindHost {
   private readonly find: FindDriver;
   private started = false;
   private shownTitle: string | null = null;
+  private viewerSize: Size = { width: 0, height: 0 };
 
   constructor(private readonly services: Services) {
     this.find = new FindDriver(this, services);
@@ -112,12 +116,18 @@ export class Reader implements FindHost {
       return existing.doc.id;
     }
 
-    this.update(quiet ? { opening: true } : { opening: true, error: null });
+    this.update(
+      quiet ? { opening: true, openingPath: path } : { opening: true, openingPath: path, error: null },
+    );
     let doc;
     try {
-      doc = await this.services.invoke("open_document", { path });
+      doc = await openDocument(this.services.invoke, path);
     } catch (reason) {
-      this.update(quiet ? { opening: false } : { opening: false, error: errorText(reason) });
+      this.update(
+        quiet
+          ? { opening: false, openingPath: null }
+          : { opening: false, openingPath: null, error: openFailure(path, errorText(reason)) },
+      );
       return null;
     }
     let outline: DocumentEntry["outline"] = [];
@@ -131,6 +141,7 @@ export class Reader implements FindHost {
     this.update({
       documents: [...this.current.documents, { doc, outline, page: start }],
       opening: false,
+      openingPath: null,
       ...(activate ? this.activation(doc.id, start) : {}),
     });
     return doc.id;
@@ -184,7 +195,7 @@ export class Reader implements FindHost {
     try {
       chosen = await this.services.invoke("open_file_dialog", {});
     } catch (reason) {
-      this.update({ error: errorText(reason) });
+      this.update({ error: plainFailure(errorText(reason)) });
       return;
     }
     const paths = chosen === null ? [] : typeof chosen === "string" ? [chosen] : chosen;
@@ -204,7 +215,7 @@ export class Reader implements FindHost {
 
   // ---- start-up ----
 
-  /** Restores the previous session, then opens the launch path. Runs once per reader. */
+  /** Restores the previous session, then opens the launch files. Runs once per reader. */
   async start(): Promise<void> {
     if (this.started) {
       return;
@@ -212,15 +223,7 @@ export class Reader implements FindHost {
     this.started = true;
     this.showTitle();
     await this.restoreSession();
-    let launchPath: string | null = null;
-    try {
-      launchPath = await this.services.invoke("take_launch_path", {});
-    } catch {
-      // No launch path, then.
-    }
-    if (typeof launchPath === "string" && launchPath !== "") {
-      await this.openPath(launchPath);
-    }
+    await openLaunchFiles(this, this.services);
     this.update({ restored: true });
   }
 
@@ -269,6 +272,11 @@ export class Reader implements FindHost {
     this.update({ pageInput: text });
   }
 
+  /** The page box shows the current page number again. */
+  resetPageInput(): void {
+    this.update({ pageInput: String(currentPage(this.current) + 1) });
+  }
+
   commitPageInput(): void {
     const entry = activeEntry(this.current);
     if (!entry) {
@@ -283,13 +291,33 @@ export class Reader implements FindHost {
     }
   }
 
-  stepZoom(direction: 1 | -1): void {
-    const { fit, zoom } = this.current;
-    this.update({ zoom: steppedZoom(fit, zoom, direction), fit: "custom" });
+  /** The viewer's content size, measured by the page; a fit mode's zoom steps from it. */
+  setViewerSize(size: Size): void {
+    this.viewerSize = size;
   }
 
+  /** The zoom the view shows: the custom zoom, or the effective zoom of a fit mode. */
+  shownZoom(): number {
+    const { fit, zoom } = this.current;
+    const entry = activeEntry(this.current);
+    return fit === "custom" ? zoom : zoomOfScale(fitScale(fit, zoom, entry?.doc.pages ?? [], this.viewerSize));
+  }
+
+  stepZoom(direction: 1 | -1): void {
+    const zoom = steppedZoom(this.shownZoom(), direction);
+    if (zoom !== null) {
+      this.update({ zoom, fit: "custom" });
+    }
+  }
+
+  setZoom(zoom: number): void {
+    this.update({ zoom, fit: "custom" });
+  }
+
+  /** Fit page shows the current page whole: it starts at the top of the view. */
   setFit(fit: FitMode): void {
-    this.update({ fit });
+    const entry = activeEntry(this.current);
+    this.update(fit === "page" && entry ? { fit, scrollTo: { page: entry.page } } : { fit });
   }
 
   toggleDark(): void {
@@ -333,7 +361,7 @@ export class Reader implements FindHost {
   /** Steps through the results, wrapping at either end. */
   stepResult(delta: 1 | -1): void {
     const { results, currentHit } = this.current;
-    const n = results.length;
+    const n = results.count;
     if (n === 0) {
       return;
     }
@@ -344,16 +372,11 @@ export class Reader implements FindHost {
 
   /** Shows result `index`: marks it current and brings the top of the match into view. */
   showResult(index: number): void {
-    const hit = this.current.results[index];
-    if (!hit) {
+    const { results } = this.current;
+    if (index < 0 || index >= results.count) {
       return;
     }
-    const request: ScrollRequest = { page: hit.page };
-    const top = hit.rects[0]?.y;
-    if (top !== undefined) {
-      request.at = top;
-    }
-    this.update({ currentHit: index, scrollTo: request });
+    this.update({ currentHit: index, scrollTo: { page: results.page(index), at: results.top(index) } });
   }
 
   // ---- print ----

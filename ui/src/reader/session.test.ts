@@ -127,7 +127,7 @@ describe("restore", () => {
       { "/a.pdf": 3, "/b.pdf": 3 },
       "/gone.pdf",
     );
-    expect(reader.state.error).toBe("could not open /gone.pdf: file not found");
+    expect(reader.state.error?.text).toBe("gone.pdf could not be found.");
     expect(reader.state.documents).toHaveLength(2);
     expect(active()?.doc.path).toBe("/b.pdf");
   });

@@ -1,7 +1,9 @@
 // The reader's root state: open documents, tabs, and the view settings shared by all documents.
 
 import type { FitMode } from "../layout";
-import type { DocumentId, DocumentInfo, OutlineNode, SearchHit } from "../types";
+import type { DocumentId, DocumentInfo, OutlineNode } from "../types";
+import { FindResults } from "./findResults";
+import type { BannerMessage } from "./messages";
 
 export interface DocumentEntry {
   doc: DocumentInfo;
@@ -27,7 +29,9 @@ export interface ReaderState {
   documents: DocumentEntry[];
   activeId: DocumentId | null;
   opening: boolean;
-  error: string | null;
+  /** The path being opened, until its document is in (or has failed). */
+  openingPath: string | null;
+  error: BannerMessage | null;
   fit: FitMode;
   zoom: number;
   dark: boolean;
@@ -38,7 +42,7 @@ export interface ReaderState {
   findOpen: boolean;
   focusToken: number;
   query: string;
-  results: SearchHit[];
+  results: FindResults;
   currentHit: number;
   searching: boolean;
   capped: boolean;
@@ -50,6 +54,7 @@ export const initialState: ReaderState = {
   documents: [],
   activeId: null,
   opening: false,
+  openingPath: null,
   error: null,
   fit: "width",
   zoom: 1,
@@ -61,7 +66,7 @@ export const initialState: ReaderState = {
   findOpen: false,
   focusToken: 0,
   query: "",
-  results: [],
+  results: FindResults.empty,
   currentHit: -1,
   searching: false,
   capped: false,

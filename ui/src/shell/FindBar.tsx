@@ -1,4 +1,5 @@
 import { useEffect, useRef } from "preact/hooks";
+import { useFocusReturnsToViewer } from "./focus";
 
 export interface FindBarProps {
   query: string;
@@ -26,6 +27,8 @@ export function findStatus(query: string, count: number, current: number, search
 export function FindBar(props: FindBarProps) {
   const { query, onQuery, count, current, searching, capped, onNext, onPrev, onClose, focusToken } = props;
   const field = useRef<HTMLInputElement>(null);
+  const bar = useRef<HTMLDivElement>(null);
+  useFocusReturnsToViewer(bar);
 
   // Every request to find focuses the field and selects its text, also when the bar is open.
   useEffect(() => {
@@ -34,7 +37,7 @@ export function FindBar(props: FindBarProps) {
   }, [focusToken]);
 
   return (
-    <div class="findbar" role="search">
+    <div class="findbar" role="search" ref={bar}>
       <input
         ref={field}
         class="find-input"

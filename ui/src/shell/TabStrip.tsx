@@ -1,4 +1,6 @@
+import { useLayoutEffect, useRef } from "preact/hooks";
 import type { DocumentId } from "../types";
+import { rovingTarget } from "./roving";
 
 export interface Tab {
   id: DocumentId;
@@ -12,13 +14,42 @@ export interface TabStripProps {
   onSelect: (id: DocumentId) => void;
   onClose: (id: DocumentId) => void;
   onNew: () => void;
+  /** The label of a document still being opened, shown as a tab of its own. */
+  pending?: string | null;
 }
 
 const middleButton = 1;
 
-export function TabStrip({ tabs, activeId, onSelect, onClose, onNew }: TabStripProps) {
+export function TabStrip({ tabs, activeId, onSelect, onClose, onNew, pending = null }: TabStripProps) {
+  // The tabs are one stop of the Tab key, the active one; the arrow keys choose among them and
+  // Delete closes the focused one (the close buttons are for the mouse, Ctrl+W for the keys).
+  const strip = useRef<HTMLDivElement>(null);
+  const focusActive = useRef(false);
+  useLayoutEffect(() => {
+    if (focusActive.current) {
+      focusActive.current = false;
+      strip.current?.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]')?.focus();
+    }
+  });
+  const onKeyDown = (event: KeyboardEvent) => {
+    const index = tabs.findIndex((tab) => tab.id === activeId);
+    if (!(event.target instanceof HTMLElement) || event.target.getAttribute("role") !== "tab" || index < 0) {
+      return;
+    }
+    const target = event.key === "Delete" ? index : rovingTarget(event.key, index, tabs.length, "horizontal");
+    if (target === null) {
+      return;
+    }
+    event.preventDefault();
+    focusActive.current = true;
+    if (event.key === "Delete") {
+      onClose(tabs[index]!.id);
+    } else {
+      onSelect(tabs[target]!.id);
+    }
+  };
   return (
-    <div class="tabs" role="tablist" aria-label="Open documents">
+    <div class="tabs" role="tablist" aria-label="Open documents" ref={strip} onKeyDown={onKeyDown}>
       {tabs.map((tab) => {
         const active = tab.id === activeId;
         return (
@@ -53,6 +84,7 @@ export function TabStrip({ tabs, activeId, onSelect, onClose, onNew }: TabStripP
               class="tab-label"
               role="tab"
               aria-selected={active}
+              tabIndex={active ? 0 : -1}
               onClick={() => onSelect(tab.id)}
             >
               {tab.label}
@@ -61,6 +93,7 @@ export function TabStrip({ tabs, activeId, onSelect, onClose, onNew }: TabStripP
               type="button"
               class="tab-close"
               aria-label={`Close ${tab.label}`}
+              tabIndex={-1}
               onClick={() => onClose(tab.id)}
             >
               ×
@@ -68,6 +101,13 @@ export function TabStrip({ tabs, activeId, onSelect, onClose, onNew }: TabStripP
           </div>
         );
       })}
+      {pending !== null && (
+        <div class="tab tab-pending" role="presentation">
+          <span class="tab-label" role="status">
+            {pending}
+          </span>
+        </div>
+      )}
       <button
         type="button"
         class="tab-new"

@@ -1,25 +1,26 @@
-import type { FitMode } from "../layout";
+import { useRef } from "preact/hooks";
 import type { Reader } from "../reader/reader";
 import { activeEntry, type ReaderState } from "../reader/state";
+import { focusViewer } from "./focus";
+import { zoomChoice, zoomMenu } from "./zoomMenu";
 
 export interface ToolbarProps {
   state: ReaderState;
   reader: Reader;
 }
 
-/** The zoom select's fourth option always shows the stored custom zoom. */
-export function customZoomLabel(zoom: number): string {
-  return `${Math.round(zoom * 100)}%`;
-}
-
 export function Toolbar({ state, reader }: ToolbarProps) {
   const entry = activeEntry(state);
+  // Typed into since the last commit: leaving an untouched box must not scroll back to the top
+  // of the current page, nor a box just committed with Enter go there twice.
+  const edited = useRef(false);
   const commitIfEdited = () => {
-    // Leaving an unchanged box must not scroll back to the top of the current page.
-    if (entry && state.pageInput !== String(entry.page + 1)) {
+    if (edited.current) {
+      edited.current = false;
       reader.commitPageInput();
     }
   };
+  const zoom = zoomMenu(state.fit, state.zoom);
   return (
     <div class="toolbar">
       <button type="button" disabled={state.opening} onClick={() => void reader.showOpenDialog()}>
@@ -43,10 +44,20 @@ export function Toolbar({ state, reader }: ToolbarProps) {
             aria-label="Page number"
             inputMode="numeric"
             value={state.pageInput}
-            onInput={(event) => reader.setPageInput(event.currentTarget.value)}
+            onInput={(event) => {
+              edited.current = true;
+              reader.setPageInput(event.currentTarget.value);
+            }}
             onKeyDown={(event) => {
               if (event.key === "Enter") {
+                edited.current = false;
                 reader.commitPageInput();
+                focusViewer();
+              } else if (event.key === "Escape") {
+                event.preventDefault();
+                edited.current = false;
+                reader.resetPageInput();
+                focusViewer();
               }
             }}
             onBlur={commitIfEdited}
@@ -57,13 +68,21 @@ export function Toolbar({ state, reader }: ToolbarProps) {
           </button>
           <select
             aria-label="Zoom level"
-            value={state.fit}
-            onChange={(event) => reader.setFit(event.currentTarget.value as FitMode)}
+            value={zoom.selected}
+            onChange={(event) => {
+              const choice = zoomChoice(event.currentTarget.value);
+              if (typeof choice === "number") {
+                reader.setZoom(choice);
+              } else {
+                reader.setFit(choice);
+              }
+            }}
           >
-            <option value="width">Fit width</option>
-            <option value="page">Fit page</option>
-            <option value="actual">100%</option>
-            <option value="custom">{customZoomLabel(state.zoom)}</option>
+            {zoom.options.map((option) => (
+              <option key={option.value} value={option.value}>
+                {option.label}
+              </option>
+            ))}
           </select>
           <button type="button" class="zoom-button" aria-label="Zoom in" onClick={() => reader.stepZoom(1)}>
             +

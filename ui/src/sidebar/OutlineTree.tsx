@@ -1,4 +1,6 @@
-import { useState } from "preact/hooks";
+import { createContext } from "preact";
+import { useContext, useRef, useState } from "preact/hooks";
+import { rovingTarget } from "../shell/roving";
 import type { OutlineNode } from "../types";
 
 export interface OutlineTreeProps {
@@ -6,40 +8,99 @@ export interface OutlineTreeProps {
   onJump: (page: number) => void;
 }
 
+/**
+ * The tree is one stop of the Tab key: the title last focused (the first at the start). Up and
+ * Down move through the titles shown, Home and End to the ends, Right expands an entry or goes
+ * to its first child, Left collapses it or goes to its parent.
+ */
+interface TabStop {
+  /** The entry's position: indexes from the top level down, joined by dots ("0.2.1"). */
+  key: string;
+  setKey: (key: string) => void;
+}
+
+const TabStopContext = createContext<TabStop>({ key: "0", setKey: () => {} });
+
 export function OutlineTree({ nodes, onJump }: OutlineTreeProps) {
+  const [key, setKey] = useState("0");
+  const list = useRef<HTMLUListElement>(null);
   if (nodes.length === 0) {
     return <p class="outline-empty">This document has no outline.</p>;
   }
+  const onKeyDown = (event: KeyboardEvent) => {
+    const titles = [...list.current!.querySelectorAll<HTMLElement>(".outline-title")];
+    const index = titles.indexOf(event.target as HTMLElement);
+    const target = index < 0 ? null : rovingTarget(event.key, index, titles.length, "vertical");
+    if (target !== null) {
+      event.preventDefault();
+      titles[target]!.focus();
+    }
+  };
   return (
-    <ul class="outline-list">
-      {nodes.map((node, i) => (
-        <OutlineItem key={i} node={node} depth={0} onJump={onJump} />
-      ))}
-    </ul>
+    <TabStopContext.Provider value={{ key, setKey }}>
+      <ul class="outline-list" ref={list} onKeyDown={onKeyDown}>
+        {nodes.map((node, i) => (
+          <OutlineItem key={i} node={node} depth={0} path={String(i)} onJump={onJump} />
+        ))}
+      </ul>
+    </TabStopContext.Provider>
   );
 }
 
 export interface OutlineItemProps {
   node: OutlineNode;
   depth: number;
+  /** The entry's position in the tree, as in `TabStop.key`. */
+  path: string;
   onJump: (page: number) => void;
 }
 
+function titleIn(element: Element | null | undefined): HTMLElement | null {
+  return element?.querySelector<HTMLElement>(":scope > .outline-row > .outline-title") ?? null;
+}
+
 /** One entry and, while expanded, its children. Only the top level starts expanded. */
-export function OutlineItem({ node, depth, onJump }: OutlineItemProps) {
+export function OutlineItem({ node, depth, path, onJump }: OutlineItemProps) {
   const [expanded, setExpanded] = useState(depth === 0);
+  const stop = useContext(TabStopContext);
+  const item = useRef<HTMLLIElement>(null);
   const hasChildren = node.children.length > 0;
   const page = node.page;
+  const toggle = (open: boolean) => {
+    setExpanded(open);
+    // The tab stop never hides inside a collapsed entry.
+    if (!open && stop.key.startsWith(`${path}.`)) {
+      stop.setKey(path);
+    }
+  };
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key === "ArrowRight" && hasChildren) {
+      event.preventDefault();
+      if (expanded) {
+        titleIn(item.current?.querySelector(":scope > .outline-list > li"))?.focus();
+      } else {
+        toggle(true);
+      }
+    } else if (event.key === "ArrowLeft") {
+      event.preventDefault();
+      if (hasChildren && expanded) {
+        toggle(false);
+      } else {
+        titleIn(item.current?.parentElement?.closest("li"))?.focus();
+      }
+    }
+  };
   return (
-    <li>
+    <li ref={item}>
       <div class="outline-row" style={{ paddingLeft: `${8 + 14 * depth}px` }}>
         {hasChildren ? (
           <button
             type="button"
             class="twisty"
+            tabIndex={-1}
             aria-label={expanded ? "Collapse" : "Expand"}
             aria-expanded={expanded}
-            onClick={() => setExpanded(!expanded)}
+            onClick={() => toggle(!expanded)}
           >
             {expanded ? "▾" : "▸"}
           </button>
@@ -50,7 +111,12 @@ export function OutlineItem({ node, depth, onJump }: OutlineItemProps) {
           type="button"
           class="outline-title"
           title={node.title}
-          disabled={page === null}
+          // Still focusable, so that the keys reach the entries below it.
+          aria-disabled={page === null}
+          aria-expanded={hasChildren ? expanded : undefined}
+          tabIndex={stop.key === path ? 0 : -1}
+          onFocus={() => stop.setKey(path)}
+          onKeyDown={onKeyDown}
           onClick={() => {
             if (page !== null) {
               onJump(page);
@@ -63,7 +129,7 @@ export function OutlineItem({ node, depth, onJump }: OutlineItemProps) {
       {hasChildren && expanded && (
         <ul class="outline-list">
           {node.children.map((child, i) => (
-            <OutlineItem key={i} node={child} depth={depth + 1} onJump={onJump} />
+            <OutlineItem key={i} node={child} depth={depth + 1} path={`${path}.${i}`} onJump={onJump} />
           ))}
         </ul>
       )}

@@ -1,7 +1,9 @@
 import type { SidebarTab } from "../reader/state";
+import { rovingTarget } from "../shell/roving";
 import type { DocumentInfo, OutlineNode } from "../types";
 import { OutlineTree } from "./OutlineTree";
 import { ThumbnailList } from "./ThumbnailList";
+import type { PageSet } from "../viewer/hits";
 
 export interface SidebarProps {
   doc: DocumentInfo;
@@ -10,25 +12,42 @@ export interface SidebarProps {
   onTab: (tab: SidebarTab) => void;
   current: number;
   dark: boolean;
-  hitPages: ReadonlySet<number>;
+  hitPages: PageSet;
   onJump: (page: number) => void;
 }
 
+const sidebarTabs: readonly [SidebarTab, string][] = [
+  ["pages", "Pages"],
+  ["contents", "Contents"],
+];
+
 export function Sidebar({ doc, outline, tab, onTab, current, dark, hitPages, onJump }: SidebarProps) {
+  // One stop of the Tab key, the chosen tab; Left and Right choose the other.
+  const onKeyDown = (event: KeyboardEvent) => {
+    const index = sidebarTabs.findIndex(([name]) => name === tab);
+    const target = rovingTarget(event.key, index, sidebarTabs.length, "horizontal");
+    if (target !== null) {
+      event.preventDefault();
+      onTab(sidebarTabs[target]![0]);
+      const buttons = (event.currentTarget as HTMLElement).querySelectorAll<HTMLElement>('[role="tab"]');
+      buttons[target]?.focus();
+    }
+  };
   return (
     <aside class="sidebar">
-      <div class="sidebar-tabs" role="tablist" aria-label="Sidebar">
-        <button type="button" role="tab" aria-selected={tab === "pages"} onClick={() => onTab("pages")}>
-          Pages
-        </button>
-        <button
-          type="button"
-          role="tab"
-          aria-selected={tab === "contents"}
-          onClick={() => onTab("contents")}
-        >
-          Contents
-        </button>
+      <div class="sidebar-tabs" role="tablist" aria-label="Sidebar" onKeyDown={onKeyDown}>
+        {sidebarTabs.map(([name, label]) => (
+          <button
+            key={name}
+            type="button"
+            role="tab"
+            aria-selected={tab === name}
+            tabIndex={tab === name ? 0 : -1}
+            onClick={() => onTab(name)}
+          >
+            {label}
+          </button>
+        ))}
       </div>
       {tab === "pages" ? (
         <ThumbnailList

@@ -1,9 +1,13 @@
 import { useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { pure } from "../pure";
+import { rovingTarget } from "../shell/roving";
 import { tileUrl } from "../tiles";
 import type { DocumentId, DocumentInfo } from "../types";
 import { devicePixelRatio } from "../viewer/pixelRatio";
+import { ImageSlot } from "../viewer/ImageSlot";
+import { TilePriority, useTileImage } from "../viewer/tileLoader";
 import { tileWidth, visibleRange } from "../visibility";
+import type { PageSet } from "../viewer/hits";
 import {
   assumedViewHeight,
   thumbnailBoxes,
@@ -17,7 +21,7 @@ export interface ThumbnailListProps {
   doc: DocumentInfo;
   current: number;
   dark: boolean;
-  hitPages: ReadonlySet<number>;
+  hitPages: PageSet;
   onJump: (page: number) => void;
 }
 
@@ -55,45 +59,84 @@ export function ThumbnailList({ doc, current, dark, hitPages, onJump }: Thumbnai
     }
   };
 
-  // Keep the current page's thumbnail in view; also once the list's height becomes known.
-  const measured = height > 0;
-  useLayoutEffect(() => {
-    const box = geometry.boxes[current];
-    const el = element.current!;
+  const reveal = (index: number) => {
+    const box = geometry.boxes[index];
     if (!box) {
       return;
     }
     const target = thumbScrollTarget(box, scrollTop.current, height);
     if (target !== null) {
       const reachable = Math.max(0, Math.min(target, geometry.totalHeight - height));
-      el.scrollTop = reachable;
+      element.current!.scrollTop = reachable;
       scrollTop.current = reachable;
       setOffset(reachable);
     }
-  }, [current, measured, geometry]);
+  };
+
+  // Keep the current page's thumbnail in view; also once the list's height becomes known.
+  const measured = height > 0;
+  useLayoutEffect(() => reveal(current), [current, measured, geometry]);
+
+  // The list is one stop of the Tab key: the current page's thumbnail, or while the arrow keys
+  // move through the list, the one they moved to.
+  const [keyed, setKeyed] = useState<number | null>(null);
+  const stop = keyed ?? current;
+  const focusNext = useRef<number | null>(null);
+  useLayoutEffect(() => {
+    if (focusNext.current !== null) {
+      element.current!.querySelector<HTMLElement>(`[data-thumb="${focusNext.current}"]`)?.focus({ preventScroll: true });
+      focusNext.current = null;
+    }
+  });
+  const onKeyDown = (event: KeyboardEvent) => {
+    const target = rovingTarget(event.key, stop, geometry.boxes.length, "vertical");
+    if (target === null) {
+      return;
+    }
+    event.preventDefault();
+    setKeyed(target);
+    focusNext.current = target;
+    reveal(target);
+    onJump(target);
+  };
+  const onFocusOut = (event: FocusEvent) => {
+    if (!element.current!.contains(event.relatedTarget as Node | null)) {
+      setKeyed(null);
+    }
+  };
 
   const range = visibleRange(geometry.boxes, offset, measured ? height : assumedViewHeight);
   const width = tileWidth(thumbWidth, devicePixelRatio());
   const items = [];
+  const first = Math.max(0, range.first - thumbOverscan);
   const last = Math.min(geometry.boxes.length - 1, range.last + thumbOverscan);
-  for (let index = Math.max(0, range.first - thumbOverscan); index <= last; index++) {
-    items.push(
-      <Thumb
-        key={index}
-        doc={doc.id}
-        index={index}
-        box={geometry.boxes[index]!}
-        width={width}
-        dark={dark}
-        isCurrent={index === current}
-        hasHits={hitPages.has(index)}
-        onJump={onJump}
-      />,
-    );
+  const thumb = (index: number) => (
+    <Thumb
+      key={index}
+      doc={doc.id}
+      index={index}
+      box={geometry.boxes[index]!}
+      width={width}
+      dark={dark}
+      isCurrent={index === current}
+      isStop={index === stop}
+      hasHits={hitPages.has(index)}
+      onJump={onJump}
+    />
+  );
+  // The tab stop exists also while it is scrolled out of sight.
+  if (stop < first && geometry.boxes[stop]) {
+    items.push(thumb(stop));
+  }
+  for (let index = first; index <= last; index++) {
+    items.push(thumb(index));
+  }
+  if (stop > last && geometry.boxes[stop]) {
+    items.push(thumb(stop));
   }
 
   return (
-    <div class="thumbs" ref={element} onScroll={onScroll}>
+    <div class="thumbs" ref={element} onScroll={onScroll} onKeyDown={onKeyDown} onFocusOut={onFocusOut}>
       <div class="thumbs-canvas" style={{ height: `${geometry.totalHeight}px` }}>
         {items}
       </div>
@@ -109,13 +152,17 @@ interface ThumbProps {
   width: number;
   dark: boolean;
   isCurrent: boolean;
+  /** The list's stop of the Tab key. */
+  isStop: boolean;
   hasHits: boolean;
   onJump: (page: number) => void;
 }
 
 /** One thumbnail; redrawn only when its own inputs change (e.g. it becomes the current page). */
 const Thumb = pure(function Thumb(props: ThumbProps) {
-  const { doc, index, box, width, dark, isCurrent, hasHits, onJump } = props;
+  const { doc, index, box, width, dark, isCurrent, isStop, hasHits, onJump } = props;
+  // Thumbnails load after the pages of the column; one that cannot be rendered stays blank.
+  const { image } = useTileImage(tileUrl(doc, index, width), TilePriority.Thumbnail);
   const n = index + 1;
   return (
     <button
@@ -124,20 +171,14 @@ const Thumb = pure(function Thumb(props: ThumbProps) {
       style={{ top: `${box.top}px`, height: `${box.height}px` }}
       aria-label={hasHits ? `Page ${n}, has search results` : `Page ${n}`}
       aria-current={isCurrent ? "page" : undefined}
+      tabIndex={isStop ? 0 : -1}
+      data-thumb={index}
       onClick={() => onJump(index)}
     >
       <div class="thumb-frame" style={{ width: `${thumbWidth}px`, height: `${box.frameHeight}px` }}>
-        <img
-          class={dark ? "thumb-img page-img-dark" : "thumb-img"}
-          src={tileUrl(doc, index, width)}
-          alt=""
-          draggable={false}
-          decoding="async"
-          // A page that cannot be rendered leaves its frame blank rather than a broken image.
-          onError={(event) => {
-            event.currentTarget.style.visibility = "hidden";
-          }}
-        />
+        {image !== null && (
+          <ImageSlot image={image} class={dark ? "thumb-img page-img-dark" : "thumb-img"} alt="" />
+        )}
         {hasHits && <span class="thumb-dot" aria-hidden="true" />}
       </div>
       <div class="thumb-label">{n}</div>

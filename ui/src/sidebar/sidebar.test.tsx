@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installDomFakes, type DomFakes } from "../testing/domFakes";
 import { letter, pages } from "../testing/fakeHost";
 import type { DocumentInfo, OutlineNode } from "../types";
+import { rovingTarget } from "../shell/roving";
 import { OutlineTree } from "./OutlineTree";
 import { ThumbnailList } from "./ThumbnailList";
 import { frameHeight, thumbnailBoxes, thumbScrollTarget } from "./thumbnails";
@@ -74,6 +75,10 @@ describe("ThumbnailList", () => {
     expect(thumbs[1]!.getAttribute("aria-current")).toBe("page");
     expect(thumbs[0]!.hasAttribute("aria-current")).toBe(false);
     expect(thumbs[2]!.querySelector(".thumb-dot")!.getAttribute("aria-hidden")).toBe("true");
+    // Thumbnails load a couple at a time, in order, and show their image once it is in.
+    expect(dom.requested()).toEqual(["pdftile://localhost/3/0?w=256", "pdftile://localhost/3/1?w=256"]);
+    expect(thumbs[0]!.querySelector("img")).toBeNull();
+    act(() => dom.finishAll());
     expect(thumbs[0]!.querySelector("img")!.getAttribute("src")).toBe("pdftile://localhost/3/0?w=256");
     fireEvent.click(thumbs[3]!);
     expect(onJump).toHaveBeenCalledWith(3);
@@ -89,6 +94,7 @@ describe("ThumbnailList", () => {
     expect(list.scrollTop).toBe(14 + 39 * 230 - 28);
     rerender(<ThumbnailList {...props} current={40} />);
     expect(list.scrollTop).toBe(14 + 39 * 230 - 28);
+    act(() => dom.finishAll());
     expect(screen.getByRole("button", { name: "Page 41" }).querySelector("img")!.className).toBe(
       "thumb-img page-img-dark",
     );
@@ -107,6 +113,31 @@ describe("ThumbnailList", () => {
     // The last page can only be brought up to the end of the list.
     rerender(<ThumbnailList {...props} current={99} />);
     expect(list.scrollTop).toBe(14 + 100 * 230 - 600);
+  });
+
+  it("is one stop of the Tab key that the arrow keys move, going to the page", () => {
+    const onJump = vi.fn();
+    const props = { doc: doc(100), dark: false, hitPages: new Set<number>(), onJump };
+    const { rerender } = render(<ThumbnailList {...props} current={1} />);
+    act(() => dom.resize("thumbs", 260, 600));
+    const stops = () => [...document.querySelectorAll<HTMLElement>('.thumb[tabindex="0"]')].map((t) => t.dataset.thumb);
+    expect(stops()).toEqual(["1"]);
+    const thumb = (n: number) => screen.getByRole("button", { name: `Page ${n}` });
+    thumb(2).focus();
+    fireEvent.keyDown(thumb(2), { key: "ArrowDown" });
+    expect(document.activeElement).toBe(thumb(3));
+    expect(onJump).toHaveBeenLastCalledWith(2);
+    // The viewer has not caught up yet: the next key goes on from the thumbnail it moved to.
+    fireEvent.keyDown(thumb(3), { key: "ArrowDown" });
+    expect(document.activeElement).toBe(thumb(4));
+    fireEvent.keyDown(thumb(4), { key: "End" });
+    expect(document.activeElement).toBe(thumb(100));
+    expect(onJump).toHaveBeenLastCalledWith(99);
+    expect(stops()).toEqual(["99"]);
+    // Once the focus has left the list, the stop follows the current page again.
+    act(() => thumb(100).blur());
+    rerender(<ThumbnailList {...props} current={7} />);
+    expect(stops()).toEqual(["7"]);
   });
 
   it("draws nothing for a document without pages", () => {
@@ -143,11 +174,58 @@ describe("OutlineTree", () => {
 
     const untitled = screen.getByRole("button", { name: "Untitled" });
     expect(untitled.getAttribute("title")).toBe("");
-    expect(untitled.hasAttribute("disabled")).toBe(true);
+    expect(untitled.getAttribute("aria-disabled")).toBe("true");
+    fireEvent.click(untitled);
+    expect(onJump).toHaveBeenCalledTimes(1);
 
     const collapse = screen.getAllByRole("button", { name: "Collapse" })[0]!;
     expect(collapse.textContent).toBe("▾");
     fireEvent.click(collapse);
     expect(screen.queryByRole("button", { name: "Section 1.1" })).toBeNull();
+  });
+
+  it("is one stop of the Tab key; arrows move, expand and collapse", () => {
+    const tree = [node("One", 0, [node("One.A", 1, [node("Deep", 2)]), node("One.B", 3)]), node("Two", 4)];
+    render(<OutlineTree nodes={tree} onJump={() => {}} />);
+    const title = (name: string) => screen.getByRole("button", { name });
+    const stops = () => [...document.querySelectorAll('.outline-title[tabindex="0"]')].map((t) => t.textContent);
+    expect(stops()).toEqual(["One"]);
+    expect(document.querySelectorAll('.twisty[tabindex="0"]')).toHaveLength(0);
+    const press = (key: string) => fireEvent.keyDown(document.activeElement!, { key });
+
+    title("One").focus();
+    press("ArrowDown");
+    expect(document.activeElement).toBe(title("One.A"));
+    press("ArrowRight"); // expands
+    expect(document.activeElement).toBe(title("One.A"));
+    press("ArrowRight"); // into the first child
+    expect(document.activeElement).toBe(title("Deep"));
+    press("ArrowLeft"); // to the parent
+    press("ArrowLeft"); // collapses it
+    expect(screen.queryByRole("button", { name: "Deep" })).toBeNull();
+    press("End");
+    expect(document.activeElement).toBe(title("Two"));
+    press("ArrowUp");
+    expect(document.activeElement).toBe(title("One.B"));
+    expect(stops()).toEqual(["One.B"]);
+    // Collapsing "One" with the mouse keeps the stop on a title that is still shown.
+    fireEvent.click(screen.getAllByRole("button", { name: "Collapse" })[0]!);
+    expect(stops()).toEqual(["One"]);
+  });
+});
+
+describe("rovingTarget", () => {
+  it.each([
+    ["ArrowDown", 3, "vertical", 4],
+    ["ArrowDown", 9, "vertical", 9],
+    ["ArrowUp", 0, "vertical", 0],
+    ["ArrowRight", 3, "vertical", null],
+    ["ArrowRight", 3, "horizontal", 4],
+    ["ArrowLeft", 3, "horizontal", 2],
+    ["Home", 3, "horizontal", 0],
+    ["End", 3, "vertical", 9],
+    ["Enter", 3, "vertical", null],
+  ] as const)("%s from %d (%s) → %s", (key, index, orientation, target) => {
+    expect(rovingTarget(key, index, 10, orientation)).toBe(target);
   });
 });

@@ -2,11 +2,13 @@
 // observation and off-page image loading.
 
 import { vi } from "vitest";
+import { resetTileQueue } from "../viewer/tileLoader";
 
 type Observed = { element: Element; callback: ResizeObserverCallback; observer: ResizeObserver };
 
 export interface FakeImage {
   src: string;
+  decoding: string;
   onload: (() => void) | null;
   onerror: (() => void) | null;
 }
@@ -19,6 +21,8 @@ export interface DomFakes {
   requested(): string[];
   /** Finishes the latest load of an address. */
   finish(src: string, ok: boolean): void;
+  /** Finishes every load not finished yet, including those the finished ones let start. */
+  finishAll(): void;
 }
 
 export function installDomFakes(): DomFakes {
@@ -36,16 +40,18 @@ export function installDomFakes(): DomFakes {
     }
   }
   const images: FakeImage[] = [];
-  class Image implements FakeImage {
-    src = "";
-    onload: (() => void) | null = null;
-    onerror: (() => void) | null = null;
-    constructor() {
-      images.push(this);
-    }
+  const finished = new Set<FakeImage>();
+  // Real image elements (so that a view can put them in the page) that never load by themselves.
+  function Image(): FakeImage {
+    const image = document.createElement("img") as unknown as FakeImage & { decode?: unknown };
+    // Loaded means ready to draw here; decoding is not simulated.
+    image.decode = undefined;
+    images.push(image);
+    return image;
   }
   vi.stubGlobal("ResizeObserver", FakeResizeObserver);
   vi.stubGlobal("Image", Image);
+  resetTileQueue();
   return {
     images,
     resize(className, width, height) {
@@ -60,7 +66,17 @@ export function installDomFakes(): DomFakes {
     finish(src, ok) {
       const image = [...images].reverse().find((candidate) => candidate.src === src);
       if (!image) throw new Error(`no image requested for ${src}`);
+      finished.add(image);
       (ok ? image.onload : image.onerror)?.();
+    },
+    finishAll() {
+      for (let i = 0; i < images.length; i++) {
+        const image = images[i]!;
+        if (!finished.has(image)) {
+          finished.add(image);
+          image.onload?.();
+        }
+      }
     },
   };
 }

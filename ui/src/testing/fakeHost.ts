@@ -2,7 +2,7 @@
 
 import type { CommandArgs, CommandName, CommandResult, Invoke } from "../bridge";
 import type { KeyValueStore, Services } from "../services";
-import type { DocumentInfo, OutlineNode, PageSize, SearchHit } from "../types";
+import type { DocumentInfo, OutlineNode, PageSize, RunsDocumentInfo, SearchHit } from "../types";
 
 export interface FakeFile {
   pages: PageSize[];
@@ -17,8 +17,30 @@ export interface Call {
 
 export const letter: PageSize = { width: 612, height: 792 };
 
+/** The back end's text for a file that does not exist. */
+export function notFound(path: string): string {
+  return (
+    `could not open ${path}: IoError(\n    Os {\n        code: 2,\n        kind: NotFound,\n` +
+    `        message: "No such file or directory",\n    },\n)`
+  );
+}
+
 export function pages(count: number, size: PageSize = letter): PageSize[] {
   return Array.from({ length: count }, () => size);
+}
+
+/** The page sizes as runs of equal sizes, as the host answers when asked for them. */
+function asRuns({ pages: list, ...rest }: DocumentInfo): RunsDocumentInfo {
+  const page_runs: [number, number, number][] = [];
+  for (const { width, height } of list) {
+    const last = page_runs.at(-1);
+    if (last && last[0] === width && last[1] === height) {
+      last[2]++;
+    } else {
+      page_runs.push([width, height, 1]);
+    }
+  }
+  return { ...rest, page_runs };
 }
 
 export class MemoryStore implements KeyValueStore {
@@ -40,6 +62,7 @@ export interface FakeHost {
   files: Map<string, FakeFile | string>;
   dialogAnswer: string[] | string;
   launchPath: string | null;
+  otherLaunchFiles: CommandResult<"take_other_launch_files">;
   search: (args: CommandArgs<"search_pages">) => Promise<SearchHit[]>;
   commands(name: CommandName): unknown[];
 }
@@ -53,6 +76,7 @@ export function fakeHost(files: Record<string, FakeFile | string> = {}): FakeHos
     files: new Map(Object.entries(files)),
     dialogAnswer: [],
     launchPath: null,
+    otherLaunchFiles: { paths: [], problems: [] },
     search: async () => [],
     commands: (name) => host.calls.filter((c) => c.name === name).map((c) => c.args),
     services: undefined as unknown as Services,
@@ -62,18 +86,18 @@ export function fakeHost(files: Record<string, FakeFile | string> = {}): FakeHos
   async function answer(name: CommandName, args: unknown): Promise<unknown> {
     switch (name) {
       case "open_document": {
-        const { path } = args as CommandArgs<"open_document">;
+        const { path, page_runs: runs = false } = args as CommandArgs<"open_document">;
         const id = nextId++;
         const file = host.files.get(path);
         if (file === undefined) {
-          throw `could not open ${path}: file not found`;
+          throw notFound(path);
         }
         if (typeof file === "string") {
           throw file;
         }
         open.set(id, file);
         const info: DocumentInfo = { id, path, title: null, page_count: file.pages.length, pages: file.pages };
-        return info;
+        return runs ? asRuns(info) : info;
       }
       case "document_outline": {
         const { id } = args as CommandArgs<"document_outline">;
@@ -92,6 +116,11 @@ export function fakeHost(files: Record<string, FakeFile | string> = {}): FakeHos
         const path = host.launchPath;
         host.launchPath = null;
         return path;
+      }
+      case "take_other_launch_files": {
+        const others = host.otherLaunchFiles;
+        host.otherLaunchFiles = { paths: [], problems: [] };
+        return others;
       }
       case "open_file_dialog":
         return host.dialogAnswer;

@@ -1,66 +1,55 @@
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect } from "preact/hooks";
 import type { PageBox } from "../layout";
 import { pure } from "../pure";
 import { tileUrl } from "../tiles";
 import type { DocumentId } from "../types";
 import type { PageHit } from "./hits";
+import { ImageSlot } from "./ImageSlot";
+import { useTileImage, type TilePriority } from "./tileLoader";
 
 export interface PageViewProps {
   doc: DocumentId;
   index: number;
   box: PageBox;
+  /** Where the box's top lies in the scrolling element (its column top, less the window's origin). */
+  top: number;
   renderWidth: number;
+  /** How urgently the image is wanted: on screen, or kept ready beside it. */
+  priority: TilePriority;
   dark: boolean;
   hits: readonly PageHit[] | undefined;
   currentHit: number;
+  /** Called once the page shows an image, or its failure. */
+  onDrawn?: (() => void) | undefined;
 }
 
 /**
  * One page of the column; redrawn only when its own inputs change, so scrolling draws just the
  * views that come into the column. A new image is loaded off-page and shown only once it has fully
  * loaded, so after a width change the previous image stays (scaled) until the sharper one is in.
+ * Until the first image is in, the box shows a light placeholder.
  */
-function PageViewContent({ doc, index, box, renderWidth, dark, hits, currentHit }: PageViewProps) {
-  const [shown, setShown] = useState<string | null>(null);
-  const [failed, setFailed] = useState(false);
-  const generation = useRef(0);
+function PageViewContent(props: PageViewProps) {
+  const { doc, index, box, top, renderWidth, priority, dark, hits, currentHit, onDrawn } = props;
+  const { shown, image, failed } = useTileImage(tileUrl(doc, index, renderWidth), priority);
 
+  // A page that cannot be rendered counts as drawn too: its message is what there is to see.
+  const settled = shown !== null || failed;
   useEffect(() => {
-    const url = tileUrl(doc, index, renderWidth);
-    const mine = ++generation.current;
-    const image = new Image();
-    image.onload = () => {
-      if (generation.current === mine) {
-        setShown(url);
-        setFailed(false);
-      }
-    };
-    image.onerror = () => {
-      if (generation.current === mine) {
-        setFailed(true);
-      }
-    };
-    image.src = url;
-    return () => {
-      image.onload = null;
-      image.onerror = null;
-    };
-  }, [doc, index, renderWidth]);
+    if (settled) {
+      onDrawn?.();
+    }
+  }, [settled, onDrawn]);
 
   const n = index + 1;
   return (
     <div
-      class="page"
+      class={shown === null && !failed ? "page page-pending" : "page"}
       data-page={n}
-      style={{ top: `${box.top}px`, left: `${box.left}px`, width: `${box.width}px`, height: `${box.height}px` }}
+      style={{ top: `${top}px`, left: `${box.left}px`, width: `${box.width}px`, height: `${box.height}px` }}
     >
-      {shown !== null && (
-        <img
-          class={dark ? "page-img page-img-dark" : "page-img"}
-          src={shown}
-          alt={`Page ${n}`}
-          draggable={false}
-        />
+      {image !== null && (
+        <ImageSlot image={image} class={dark ? "page-img page-img-dark" : "page-img"} alt={`Page ${n}`} />
       )}
       {hits?.map((hit) =>
         hit.rects.map((r, j) => (

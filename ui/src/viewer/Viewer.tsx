@@ -1,4 +1,4 @@
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import {
   fitScale,
   keptScrollOffset,
@@ -15,9 +15,13 @@ import { mostVisiblePage, tileWidth, visibleRange } from "../visibility";
 import { devicePixelRatio } from "./pixelRatio";
 import type { HitsByPage } from "./hits";
 import { PageView } from "./PageView";
+import { canvasHeight, driftsFromThumb, followScroll, placeAt, type ScrollPlace } from "./scrollWindow";
+import { TilePriority, tileQueue } from "./tileLoader";
 
 /** Page views kept beyond each end of the visible range. */
 const overscan = 2;
+/** After scrolling stops for this long, the scroll bar's thumb is moved to where the view is. */
+const settleMs = 200;
 
 export interface ViewerProps {
   doc: DocumentInfo;
@@ -29,6 +33,8 @@ export interface ViewerProps {
   onScrollHandled: (request: ScrollRequest) => void;
   hits: HitsByPage;
   currentHit: number;
+  /** Shown over the column until its first page image is drawn. */
+  openingLabel: string;
 }
 
 /**
@@ -40,11 +46,17 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
   const { doc, fit, zoom, dark, onPageChange, scrollTo, onScrollHandled, hits, currentHit } = props;
   const element = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState<Size>({ width: 0, height: 0 });
-  const [offset, setOffset] = useState(0);
+  // The column offset of the view and of the scrolling element's top (see scrollWindow).
+  const [place, setPlace] = useState<ScrollPlace>({ origin: 0, offset: 0, scrollTop: 0 });
   const [current, setCurrent] = useState(0);
+  const [drawn, setDrawn] = useState(false);
   const reported = useRef<number | null>(null);
   const frame = useRef<number | null>(null);
+  const settle = useRef<number | null>(null);
   const previous = useRef<{ scale: number; layout: Layout } | null>(null);
+  const placeRef = useRef(place);
+  placeRef.current = place;
+  const offset = place.offset;
 
   useLayoutEffect(() => {
     const observer = new ResizeObserver((entries) => {
@@ -61,27 +73,57 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
       if (frame.current !== null) {
         cancelAnimationFrame(frame.current);
       }
+      if (settle.current !== null) {
+        clearTimeout(settle.current);
+      }
     };
   }, []);
 
-  // Scroll events can come many times a frame; the position is read once per frame.
-  const onScroll = () => {
-    if (frame.current !== null) {
-      return;
+  const scale = fitScale(fit, zoom, doc.pages, size);
+  const layout = useMemo(() => layoutPages(doc.pages, scale, size.width), [doc.pages, scale, size.width]);
+  const geometry = useRef({ total: layout.totalHeight, view: size.height });
+  geometry.current = { total: layout.totalHeight, view: size.height };
+
+  const show = (wanted: ScrollPlace) => {
+    const el = element.current!;
+    if (el.scrollTop !== wanted.scrollTop) {
+      el.scrollTop = wanted.scrollTop;
     }
-    frame.current = requestAnimationFrame(() => {
-      frame.current = null;
-      setOffset(element.current?.scrollTop ?? 0);
-    });
+    // The element stops at the end of its content; the view is where it stopped.
+    const scrollTop = el.scrollTop;
+    const next =
+      scrollTop === wanted.scrollTop ? wanted : { ...wanted, offset: wanted.origin + scrollTop, scrollTop };
+    placeRef.current = next;
+    setPlace(next);
   };
 
-  const scale = fitScale(fit, zoom, doc.pages, size, current);
-  const layout = useMemo(() => layoutPages(doc.pages, scale, size.width), [doc.pages, scale, size.width]);
+  // Scroll events can come many times a frame; the position is read once per frame.
+  const onScroll = () => {
+    if (frame.current === null) {
+      frame.current = requestAnimationFrame(() => {
+        frame.current = null;
+        const { total, view } = geometry.current;
+        show(followScroll(placeRef.current, element.current?.scrollTop ?? 0, total, view));
+      });
+    }
+    if (settle.current !== null) {
+      clearTimeout(settle.current);
+      settle.current = null;
+    }
+    if (canvasHeight(geometry.current.total) >= geometry.current.total) {
+      return;
+    }
+    settle.current = window.setTimeout(() => {
+      settle.current = null;
+      const { total, view } = geometry.current;
+      if (driftsFromThumb(placeRef.current, total, view)) {
+        show(placeAt(placeRef.current.offset, total, view));
+      }
+    }, settleMs);
+  };
 
   const scrollElementTo = (top: number) => {
-    const el = element.current!;
-    el.scrollTop = top;
-    setOffset(el.scrollTop);
+    show(placeAt(top, layout.totalHeight, size.height));
   };
 
   // Keep the reading position across a scale change, before the new layout is painted.
@@ -127,34 +169,68 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
   // Nothing is requested before the first measurement: the scale is not known yet.
   const measured = size.width > 0 && size.height > 0;
   const ratio = devicePixelRatio();
+  // The page views ask for their images in their layout effects, which run before this view's:
+  // holding the queue from this render to this view's layout effect makes the loads of one
+  // update start together, the most urgent first.
+  const resume = useRef<(() => void) | null>(null);
+  resume.current ??= tileQueue().pause();
+  useLayoutEffect(() => {
+    resume.current?.();
+    resume.current = null;
+  });
+  const onDrawn = useCallback(() => setDrawn(true), []);
+  // Thumbnails wait until the first page is in; held from the first render, before the sidebar's
+  // effects ask for them.
+  const thumbnailsHeld = useRef<(() => void) | null>(null);
+  if (!drawn) {
+    thumbnailsHeld.current ??= tileQueue().hold();
+  }
+  useLayoutEffect(() => {
+    if (drawn) {
+      thumbnailsHeld.current?.();
+      thumbnailsHeld.current = null;
+    }
+  }, [drawn]);
+  useLayoutEffect(() => () => thumbnailsHeld.current?.(), []);
   const views = [];
   if (measured) {
     const last = Math.min(doc.pages.length - 1, range.last + overscan);
     for (let index = Math.max(0, range.first - overscan); index <= last; index++) {
       const box = layout.pages[index]!;
+      const onScreen = index >= range.first && index <= range.last;
       views.push(
         <PageView
           key={index}
           doc={doc.id}
           index={index}
           box={box}
+          top={box.top - place.origin}
           renderWidth={tileWidth(box.width, ratio)}
+          priority={onScreen ? TilePriority.Visible : TilePriority.Nearby}
           dark={dark}
           hits={hits.get(index)}
           currentHit={currentHit}
+          onDrawn={drawn ? undefined : onDrawn}
         />,
       );
     }
   }
 
   return (
-    <div class="viewer" tabIndex={0} ref={element} onScroll={onScroll}>
-      <div
-        class="canvas"
-        style={{ height: `${layout.totalHeight}px`, width: `${layout.contentWidth}px` }}
-      >
-        {views}
+    <>
+      <div class="viewer" tabIndex={0} ref={element} onScroll={onScroll}>
+        <div
+          class="canvas"
+          style={{ height: `${canvasHeight(layout.totalHeight)}px`, width: `${layout.contentWidth}px` }}
+        >
+          {views}
+        </div>
       </div>
-    </div>
+      {!drawn && doc.page_count > 0 && (
+        <div class="viewer-opening" role="status">
+          {props.openingLabel}
+        </div>
+      )}
+    </>
   );
 });

@@ -1,4 +1,5 @@
-import type { HitRect, SearchHit } from "../types";
+import type { FindResults } from "../reader/findResults";
+import type { HitRect } from "../types";
 
 /** One search result as a page draws it: its position in the result list and its rectangles. */
 export interface PageHit {
@@ -6,19 +7,39 @@ export interface PageHit {
   rects: HitRect[];
 }
 
-export type HitsByPage = ReadonlyMap<number, readonly PageHit[]>;
+/** A page's results, made only for the pages the column draws. */
+export interface HitsByPage {
+  get(page: number): readonly PageHit[] | undefined;
+}
 
-/** Groups the results by page, keeping their order. */
-export function hitsByPage(results: readonly SearchHit[]): HitsByPage {
-  const byPage = new Map<number, PageHit[]>();
-  results.forEach((hit, index) => {
-    const list = byPage.get(hit.page);
-    const entry = { index, rects: hit.rects };
-    if (list) {
-      list.push(entry);
-    } else {
-      byPage.set(hit.page, [entry]);
-    }
-  });
-  return byPage;
+/** The pages that have results (the thumbnails' marker). */
+export interface PageSet {
+  has(page: number): boolean;
+}
+
+/**
+ * The results of each page, taken from the compact list when a page asks; a page's list is made
+ * once per list of results, so a page view that is drawn again gets the same list.
+ */
+export function hitsByPage(results: FindResults): HitsByPage {
+  const made = new Map<number, readonly PageHit[] | undefined>();
+  return {
+    get(page) {
+      if (made.has(page)) {
+        return made.get(page);
+      }
+      const { first, end } = results.onPage(page);
+      const hits: PageHit[] = [];
+      for (let index = first; index < end; index++) {
+        hits.push({ index, rects: results.rects(index) });
+      }
+      const list = hits.length > 0 ? hits : undefined;
+      made.set(page, list);
+      return list;
+    },
+  };
+}
+
+export function pagesWithHits(results: FindResults): PageSet {
+  return { has: (page) => results.hasPage(page) };
 }

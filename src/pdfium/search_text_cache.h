@@ -1,0 +1,50 @@
+#ifndef PELLAM_PDFIUM_SEARCH_TEXT_CACHE_H_
+#define PELLAM_PDFIUM_SEARCH_TEXT_CACHE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "src/pdfium/records.h"
+
+namespace pellam {
+
+// The folded text (FoldPageText) of recently searched pages of every open document, so that a
+// later search skips pages that cannot match without loading them. Least recently used pages
+// leave first once the texts exceed the byte budget. Worker thread only.
+class SearchTextCache {
+ public:
+  explicit SearchTextCache(size_t byte_budget) : byte_budget_(byte_budget) {}
+
+  // The folded text of page `page`, made the most recently used; null when not held. Valid until
+  // the next Insert or Drop.
+  const std::string* Find(DocumentId id, uint64_t page);
+  // Holds `folded` for the page (replacing what was held), evicting as the budget requires. A
+  // text larger than the whole budget is not held.
+  void Insert(DocumentId id, uint64_t page, std::string folded);
+  // Lets go of every page of document `id`.
+  void Drop(DocumentId id);
+  // Bytes counted against the budget.
+  size_t bytes() const { return bytes_; }
+
+ private:
+  using Key = std::pair<DocumentId, uint64_t>;
+  using Entry = std::pair<Key, std::string>;
+  using Iterator = std::list<Entry>::iterator;
+
+  static size_t Cost(const std::string& folded);
+  void Remove(Iterator it);
+
+  const size_t byte_budget_;
+  size_t bytes_ = 0;
+  std::list<Entry> entries_;  // most recently used first
+  // Ordered, so that one document's pages are one range.
+  std::map<Key, Iterator> index_;
+};
+
+}  // namespace pellam
+
+#endif  // PELLAM_PDFIUM_SEARCH_TEXT_CACHE_H_

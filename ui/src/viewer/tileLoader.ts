@@ -1,0 +1,233 @@
+// Page images load through one queue so that the page on screen is asked for first. The back end
+// renders one image at a time in the order asked: images asked for all at once (the pages just
+// off screen, a list of thumbnails) would make the page the reader looks at wait behind them.
+// Only a few loads are in flight at a time; the rest wait here, where a more urgent one can pass
+// them and one that is no longer wanted is dropped before it costs a render.
+
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+
+export const TilePriority = {
+  /** A page on screen. */
+  Visible: 0,
+  /** A page kept ready just off screen. */
+  Nearby: 1,
+  /** A thumbnail. */
+  Thumbnail: 2,
+} as const;
+export type TilePriority = (typeof TilePriority)[keyof typeof TilePriority];
+
+/** Loads in flight at once; one more for pages on screen, so they never wait for a free slot. */
+const maxInFlight = 2;
+const maxInFlightVisible = 3;
+
+export interface TileLoad {
+  setPriority(priority: TilePriority): void;
+  /** Drops the load: nothing is reported afterwards. */
+  cancel(): void;
+}
+
+/** What an image source needs to be; `Image` in the page, a fake in tests. */
+export interface LoadableImage {
+  src: string;
+  decoding: string;
+  onload: ((event: Event) => void) | null;
+  onerror: ((event: Event | string) => void) | null;
+  decode?: () => Promise<void>;
+}
+
+interface Waiting {
+  priority: TilePriority;
+  order: number;
+  start: () => void;
+}
+
+export class TileQueue {
+  private readonly waiting: Waiting[] = [];
+  private inFlight = 0;
+  private nextOrder = 0;
+  private holds = 0;
+  private paused = 0;
+
+  constructor(private readonly makeImage: () => LoadableImage = () => new Image()) {}
+
+  /**
+   * Loads `url`; `done` runs once, after the image is decoded (with the image) or has failed
+   * (with null), unless cancelled.
+   */
+  load(url: string, priority: TilePriority, done: (image: LoadableImage | null) => void): TileLoad {
+    let image: LoadableImage | null = null;
+    let finished = false;
+    const finish = (loaded: LoadableImage | null) => {
+      if (!finished) {
+        finished = true;
+        done(loaded);
+      }
+    };
+    const start = () => {
+      image = this.makeImage();
+      image.decoding = "async";
+      this.inFlight++;
+      const release = () => {
+        if (image) {
+          image.onload = image.onerror = null;
+          image = null;
+          this.inFlight--;
+          this.pump();
+        }
+      };
+      image.onload = () => {
+        const loaded = image!;
+        const decoded = finished ? undefined : loaded.decode?.();
+        release();
+        // Decoding away from the frame: the view that shows the image then only draws it.
+        if (decoded) {
+          decoded.then(
+            () => finish(loaded),
+            () => finish(loaded),
+          );
+        } else {
+          finish(loaded);
+        }
+      };
+      image.onerror = () => {
+        release();
+        finish(null);
+      };
+      image.src = url;
+    };
+    const entry: Waiting = { priority, order: this.nextOrder++, start };
+    this.waiting.push(entry);
+    this.pump();
+    return {
+      setPriority: (next) => {
+        entry.priority = next;
+        this.pump();
+      },
+      cancel: () => {
+        // A load already in flight keeps its slot until the back end answers: the render goes on
+        // there either way, and a new load would only queue behind it.
+        finished = true;
+        const at = this.waiting.indexOf(entry);
+        if (at >= 0) {
+          this.waiting.splice(at, 1);
+        }
+      },
+    };
+  }
+
+  /**
+   * Keeps thumbnails waiting until the returned release is called: a column that has not been
+   * measured yet has asked for nothing, and its first page must not queue behind the sidebar.
+   */
+  hold(): () => void {
+    this.holds++;
+    let released = false;
+    return () => {
+      if (!released) {
+        released = true;
+        this.holds--;
+        this.pump();
+      }
+    };
+  }
+
+  /**
+   * Starts nothing until the returned resume is called, so that the loads a view asks for in one
+   * update start in order of urgency rather than in the order its pages were drawn.
+   */
+  pause(): () => void {
+    this.paused++;
+    let resumed = false;
+    return () => {
+      if (!resumed) {
+        resumed = true;
+        this.paused--;
+        this.pump();
+      }
+    };
+  }
+
+  /** Loads waiting, for tests. */
+  get pending(): number {
+    return this.waiting.length;
+  }
+
+  private pump(): void {
+    while (this.waiting.length > 0 && this.paused === 0) {
+      let best = 0;
+      for (let i = 1; i < this.waiting.length; i++) {
+        const a = this.waiting[i]!;
+        const b = this.waiting[best]!;
+        if (a.priority < b.priority || (a.priority === b.priority && a.order < b.order)) {
+          best = i;
+        }
+      }
+      const next = this.waiting[best]!;
+      if (next.priority === TilePriority.Thumbnail && this.holds > 0) {
+        return;
+      }
+      const limit = next.priority === TilePriority.Visible ? maxInFlightVisible : maxInFlight;
+      if (this.inFlight >= limit) {
+        return;
+      }
+      this.waiting.splice(best, 1);
+      next.start();
+    }
+  }
+}
+
+let shared: TileQueue | undefined;
+
+export function tileQueue(): TileQueue {
+  shared ??= new TileQueue();
+  return shared;
+}
+
+/** Starts over with an empty queue (tests replace the image loader between cases). */
+export function resetTileQueue(): void {
+  shared = undefined;
+}
+
+export interface TileImage {
+  /** The address of the newest fully loaded image, or null before the first one. */
+  shown: string | null;
+  /**
+   * The loaded image element itself. A view puts this very element in the page: a new element
+   * with the same address would be fetched and decoded a second time.
+   */
+  image: HTMLImageElement | null;
+  failed: boolean;
+}
+
+/**
+ * The image of `url` for a view: the previous image stays until the newer one has loaded and
+ * been decoded, and a stale load can change nothing.
+ */
+export function useTileImage(url: string, priority: TilePriority): TileImage {
+  const [image, setImage] = useState<TileImage>({ shown: null, image: null, failed: false });
+  const load = useRef<TileLoad | null>(null);
+  const wanted = useRef(priority);
+  wanted.current = priority;
+
+  // A layout effect, so that a view's loads are asked for within the update that drew it.
+  useLayoutEffect(() => {
+    const pending = tileQueue().load(url, wanted.current, (loaded) => {
+      setImage((old) =>
+        loaded
+          ? { shown: url, image: loaded as HTMLImageElement, failed: false }
+          : { ...old, failed: true },
+      );
+    });
+    load.current = pending;
+    return () => {
+      pending.cancel();
+      load.current = null;
+    };
+  }, [url]);
+
+  useEffect(() => {
+    load.current?.setPriority(priority);
+  }, [priority]);
+
+  return image;
+}
