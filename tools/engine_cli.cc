@@ -23,8 +23,12 @@ constexpr char kUsage[] =
     "usage: pellam-engine info FILE [--page-runs]\n"
     "       pellam-engine outline FILE\n"
     "       pellam-engine text FILE PAGE\n"
+    "       pellam-engine layout FILE PAGE\n"
     "       pellam-engine search FILE QUERY [FIRST COUNT]\n"
-    "       pellam-engine render FILE PAGE WIDTH [-o OUT.png]\n";
+    "       pellam-engine render FILE PAGE WIDTH [-o OUT.png]\n"
+    "Each takes --password-file F for a protected FILE: the password is the first line of F.\n";
+
+constexpr std::string_view kPasswordFileOption = "--password-file";
 
 std::optional<uint64_t> ParseNumber(std::string_view text) {
   uint64_t value = 0;
@@ -42,6 +46,18 @@ int Usage() {
 int Failed(const std::string& text) {
   std::cerr << text << "\n";
   return 1;
+}
+
+// The password is the first line of the file, without its line break; it is read from a file
+// because the command lines of running programs are visible to every user.
+std::optional<std::string> ReadPasswordFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string password;
+  if (!file || (!std::getline(file, password) && !file.eof()))
+    return std::nullopt;
+  if (!password.empty() && password.back() == '\r')
+    password.pop_back();
+  return password;
 }
 
 template <typename T>
@@ -78,7 +94,16 @@ int Render(const EngineSender& engine, DocumentId id, const std::vector<std::str
   return 0;
 }
 
-int Run(const std::vector<std::string>& args) {
+int Run(std::vector<std::string> args) {
+  std::optional<std::string> password;
+  if (auto option = std::ranges::find(args, kPasswordFileOption); option != args.end()) {
+    if (option + 1 == args.end())
+      return Usage();
+    password = ReadPasswordFile(option[1]);
+    if (!password)
+      return Failed("could not read the password file " + option[1]);
+    args.erase(option, option + 2);
+  }
   if (args.size() < 3)
     return Usage();
   const std::string& verb = args[1];
@@ -86,7 +111,8 @@ int Run(const std::vector<std::string>& args) {
   if (!engine)
     return Failed(engine.error());
   constexpr DocumentId kId = 1;
-  auto info = RoundTrip(*engine, OpenRequest{.path = args[2], .id = kId});
+  auto info =
+      RoundTrip(*engine, OpenRequest{.path = args[2], .id = kId, .password = std::move(password)});
   if (!info)
     return Failed(info.error());
 
@@ -107,6 +133,12 @@ int Run(const std::vector<std::string>& args) {
       return Failed(text.error());
     std::cout << StringToJson(*text) << "\n";
     return 0;
+  }
+  if (verb == "layout" && args.size() == 4) {
+    auto page = ParseNumber(args[3]);
+    if (!page)
+      return Usage();
+    return PrintJson(RoundTrip(*engine, TextLayoutRequest{.id = kId, .page = *page}));
   }
   if (verb == "search" && (args.size() == 4 || args.size() == 6)) {
     uint64_t first = 0, count = std::numeric_limits<uint64_t>::max();

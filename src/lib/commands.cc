@@ -48,6 +48,16 @@ class Arguments {
     return *result;
   }
 
+  // An optional JSON string, none when absent.
+  Result<std::optional<std::string>> OptionalString(std::string_view key) const {
+    if (!args_.is_object() || !args_.contains(key))
+      return std::nullopt;
+    const json& value = args_.at(key);
+    if (!value.is_string())
+      return Fail(Describe(key) + " must be a string");
+    return value.get<std::string>();
+  }
+
   // An optional JSON boolean, false when absent.
   Result<bool> OptionalBoolean(std::string_view key) const {
     if (!args_.is_object() || !args_.contains(key))
@@ -110,9 +120,12 @@ void OpenDocument(const Command& command, CommandDone done) {
   auto page_runs = command.args.OptionalBoolean("page_runs");
   if (!page_runs)
     return done(Fail(page_runs.error()));
+  auto password = command.args.OptionalString("password");
+  if (!password)
+    return done(Fail(password.error()));
   // The id is used up even when the open fails, so ids are never reused within a run.
   DocumentId id = command.state.next_document_id->fetch_add(1);
-  OpenRequest request{.path = std::move(*path), .id = id};
+  OpenRequest request{.path = std::move(*path), .id = id, .password = std::move(*password)};
   if (!*page_runs) {
     SendRequest(command.state.sender, std::move(request),
                 AnswerWithJson<DocumentInfo>(std::move(done)));
@@ -153,6 +166,17 @@ void PageText(const Command& command, CommandDone done) {
     return done(Fail(page.error()));
   SendRequest(command.state.sender, PageTextRequest{.id = *id, .page = *page},
               AnswerWithJson<std::string>(std::move(done)));
+}
+
+void PageTextLayout(const Command& command, CommandDone done) {
+  auto id = command.args.Id();
+  if (!id)
+    return done(Fail(id.error()));
+  auto page = command.args.Integer("page", kMaxIndex);
+  if (!page)
+    return done(Fail(page.error()));
+  SendRequest(command.state.sender, TextLayoutRequest{.id = *id, .page = *page},
+              AnswerWithJson<TextLayout>(std::move(done)));
 }
 
 void SearchPages(const Command& command, CommandDone done) {
@@ -198,6 +222,7 @@ constexpr std::pair<std::string_view, CommandHandler> kCommands[] = {
     {"close_document", CloseDocument},
     {"document_outline", DocumentOutline},
     {"page_text", PageText},
+    {"page_text_layout", PageTextLayout},  // the runs of the page's text layer
     {"search_pages", SearchPages},
     {"take_launch_path", TakeLaunchPath},
     {"take_other_launch_files", TakeOtherLaunchFiles},

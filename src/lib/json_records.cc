@@ -154,4 +154,29 @@ std::string ToJson(const std::vector<SearchHit>& hits) {
   return out;
 }
 
+std::string ToJson(const TextLayout& layout) {
+  // About 70 characters a run besides its text.
+  std::string out;
+  out.reserve(16 + layout.runs.size() * 96);
+  out += "{\"runs\":[";
+  for (size_t i = 0; i < layout.runs.size(); ++i) {
+    const TextRun& run = layout.runs[i];
+    if (i > 0)
+      out += ',';
+    out += "{\"text\":";
+    AppendString(out, run.text);
+    out += ",\"x\":";
+    AppendFloat(out, run.x);
+    out += ",\"y\":";
+    AppendFloat(out, run.y);
+    out += ",\"w\":";
+    AppendFloat(out, run.w);
+    out += ",\"h\":";
+    AppendFloat(out, run.h);
+    out += ",\"angle\":" + std::to_string(run.angle) + '}';
+  }
+  out += "]}";
+  return out;
+}
+
 }  // namespace pellam

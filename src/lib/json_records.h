@@ -18,6 +18,8 @@ std::string ToJson(const DocumentInfo& info);
 std::string ToJsonWithPageRuns(const DocumentInfo& info);
 std::string ToJson(const std::vector<OutlineNode>& outline);
 std::string ToJson(const std::vector<SearchHit>& hits);
+// {"runs":[{"text","x","y","w","h","angle"},...]}, angle a JSON integer.
+std::string ToJson(const TextLayout& layout);
 std::string FloatToJson(float value);
 // A JSON string literal; bytes that are not valid UTF-8 become U+FFFD.
 std::string StringToJson(std::string_view text);

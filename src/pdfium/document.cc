@@ -1,10 +1,12 @@
 #include "src/pdfium/document.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 
 #include "src/pdfium/utf16.h"
 
@@ -23,9 +25,20 @@ SourceFile::~SourceFile() {
 }
 
 std::expected<std::unique_ptr<SourceFile>, EngineError> SourceFile::Open(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
     return std::unexpected(IoError{errno});
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    int error = errno;
+    close(fd);
+    return std::unexpected(IoError{error});
+  }
+  if (!S_ISREG(status.st_mode)) {
+    close(fd);
+    return std::unexpected(NotARegularFile{});
+  }
   return std::unique_ptr<SourceFile>(new SourceFile(fd));
 }
 
@@ -42,15 +55,21 @@ int SourceFile::ReadBlock(void* param,
   return got > INT_MAX ? INT_MAX : static_cast<int>(got);
 }
 
+std::string PageOutOfRange(uint64_t page, const EngineError& error) {
+  return "page " + std::to_string(page) + " is out of range: " + EngineErrorText(error);
+}
+
 std::expected<std::unique_ptr<OpenDocument>, EngineError> OpenDocument::Open(
-    const std::string& path) {
+    const std::string& path,
+    const std::optional<std::string>& password) {
   auto file = SourceFile::Open(path);
   if (!file)
     return std::unexpected(file.error());
   const PdfiumApi& pdfium = Pdfium();
   std::unique_ptr<OpenDocument> doc(new OpenDocument());
   doc->file_ = std::move(*file);
-  doc->document_.reset(pdfium.FPDF_LoadCustomDocument(doc->file_->access(), /*password=*/nullptr));
+  doc->document_.reset(
+      pdfium.FPDF_LoadCustomDocument(doc->file_->access(), password ? password->c_str() : nullptr));
   if (!doc->document_) {
     return std::unexpected(
         PdfiumLibraryInternalError{PdfiumFailureFromCode(pdfium.FPDF_GetLastError())});
@@ -64,12 +83,12 @@ std::expected<std::unique_ptr<OpenDocument>, EngineError> OpenDocument::Open(
     doc->form_info_ = std::move(info);
     doc->form_ = std::move(form);
   }
+  doc->MeasurePages();
   return doc;
 }
 
 std::expected<SharedPage, EngineError> OpenDocument::LoadPage(uint64_t index, PageUse use) {
-  int count = Pdfium().FPDF_GetPageCount(document());
-  if (count <= 0 || index >= static_cast<uint64_t>(count))
+  if (index >= pages_.size())
     return std::unexpected(PageIndexOutOfBounds{});
   if (SharedPage kept = kept_pages_.Find(index))
     return kept;
@@ -81,19 +100,30 @@ std::expected<SharedPage, EngineError> OpenDocument::LoadPage(uint64_t index, Pa
   return page;
 }
 
-std::vector<PageSize> OpenDocument::MeasurePages() const {
+void OpenDocument::MeasurePages() {
   // Sizes by index give what loading each page would, without parsing its content.
   const PdfiumApi& pdfium = Pdfium();
-  int count = pdfium.FPDF_GetPageCount(document());
-  std::vector<PageSize> pages;
-  pages.reserve(count > 0 ? count : 0);
+  const int count = pdfium.FPDF_GetPageCount(document());
+  constexpr PageSize kLetter{612, 792};
+  PageSize last_measured = kLetter;
+  size_t measured_count = 0;  // pages_ up to and including the last measurable page
+  size_t unmeasurable = 0;
+  pages_.reserve(count > 0 ? count : 0);
   for (int i = 0; i < count; ++i) {
     FpdfSizeF size{};
-    if (!pdfium.FPDF_GetPageSizeByIndexF(document(), i, &size))
+    const bool measured = pdfium.FPDF_GetPageSizeByIndexF(document(), i, &size) &&
+                          std::isfinite(size.width) && std::isfinite(size.height) &&
+                          size.width > 0 && size.height > 0;
+    if (measured) {
+      last_measured = {size.width, size.height};
+      measured_count = pages_.size() + 1;
+    } else if (++unmeasurable > kMaxUnmeasurablePages) {
+      pages_.resize(measured_count);
       break;
-    pages.push_back({size.width, size.height});
+    }
+    pages_.push_back(last_measured);
   }
-  return pages;
+  pages_.shrink_to_fit();
 }
 
 std::optional<std::string> OpenDocument::Title() const {

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "src/pdfium/engine_error.h"
 #include "src/pdfium/loaded_pages.h"
@@ -18,7 +20,8 @@ namespace pellam {
 // engine reads blocks through it on demand until the document is closed.
 class SourceFile {
  public:
-  // Opens `path` as given, read-only.
+  // Opens `path` as given, read-only. Anything but a regular file (a FIFO, a device, a
+  // directory) is refused with NotARegularFile without blocking: reading it could wait forever.
   static std::expected<std::unique_ptr<SourceFile>, EngineError> Open(const std::string& path);
   ~SourceFile();
   SourceFile(const SourceFile&) = delete;
@@ -43,29 +46,46 @@ enum class PageUse {
   kPassing,  // one of a long run (search): use a kept page, but keep nothing it loads
 };
 
+// "page {page} is out of range: {error}": the message for a page index beyond the document's
+// pages (PageIndexOutOfBounds).
+std::string PageOutOfRange(uint64_t page, const EngineError& error);
+
 // One open document of the registry. Worker thread only.
 class OpenDocument {
  public:
-  // Opens and measures the document at `path`; the error is the engine error of the failure.
-  static std::expected<std::unique_ptr<OpenDocument>, EngineError> Open(const std::string& path);
+  // Opens and measures the document at `path` (see pages()), with `password` when given (UTF-8;
+  // the document keeps no copy); the error is the engine error of the failure, PasswordError when
+  // the document needs a password that was not given or does not open it.
+  static std::expected<std::unique_ptr<OpenDocument>, EngineError> Open(
+      const std::string& path,
+      const std::optional<std::string>& password = std::nullopt);
 
   FpdfDocument document() const { return document_.get(); }
   FpdfForm form() const { return form_.get(); }
 
-  // Page `index`, from the kept pages or loaded afresh: PageIndexOutOfBounds at or beyond the page
-  // count, an Unknown engine failure when the engine gives no page. A kept page draws and reads
-  // exactly as a fresh one. The caller lets go of the page before the document closes.
+  // Page `index`, from the kept pages or loaded afresh: PageIndexOutOfBounds at or beyond the
+  // listed pages, an Unknown engine failure when the engine gives no page. A kept page draws and
+  // reads exactly as a fresh one. The caller lets go of the page before the document closes.
   std::expected<SharedPage, EngineError> LoadPage(uint64_t index, PageUse use = PageUse::kKeep);
 
-  // Every page's size, stopping at the first page that cannot be measured.
-  std::vector<PageSize> MeasurePages() const;
+  // The document's pages, measured at open: one entry for every page the engine counts, so a
+  // damaged page hides none after it. A page that cannot be measured (the engine gives no size,
+  // or no positive one) takes the size of the nearest measurable page before it, Letter when
+  // there is none; such a page then fails to render or load as usual. Should more than
+  // kMaxUnmeasurablePages be unmeasurable, the list ends at the last measurable page: a page
+  // count far beyond what the file holds would otherwise list thousands of empty pages, and each
+  // failed lookup costs the engine a walk of the whole page tree.
+  const std::vector<PageSize>& pages() const { return pages_; }
   std::optional<std::string> Title() const;
+
+  static constexpr size_t kMaxUnmeasurablePages = 256;
 
  private:
   // A handful covers the pages in view and the one being turned to.
   static constexpr size_t kKeptPages = 4;
 
   OpenDocument() = default;
+  void MeasurePages();
 
   // Declared in reverse order of teardown: the kept pages (closing a page also ends its view in
   // the form environment), the form environment and then its record, the document, and last the
@@ -75,6 +95,7 @@ class OpenDocument {
   std::unique_ptr<FpdfFormFillInfo> form_info_;
   ScopedForm form_;
   LoadedPages kept_pages_{kKeptPages};
+  std::vector<PageSize> pages_;
 };
 
 }  // namespace pellam

@@ -89,6 +89,10 @@ std::string Text(const PageIndexOutOfBounds&) {
   return "PageIndexOutOfBounds";
 }
 
+std::string Text(const NotARegularFile&) {
+  return "not a regular file";
+}
+
 }  // namespace
 
 PdfiumFailure PdfiumFailureFromCode(unsigned long code) {

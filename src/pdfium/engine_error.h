@@ -23,9 +23,12 @@ struct PdfiumLibraryInternalError {
   PdfiumFailure failure = PdfiumFailure::kUnknown;
 };
 struct PageIndexOutOfBounds {};
+// The path names something other than a regular file (a FIFO, a device, a directory).
+struct NotARegularFile {};
 
 // The failure of an engine operation.
-using EngineError = std::variant<IoError, PdfiumLibraryInternalError, PageIndexOutOfBounds>;
+using EngineError =
+    std::variant<IoError, PdfiumLibraryInternalError, PageIndexOutOfBounds, NotARegularFile>;
 
 // Maps an FPDF_GetLastError code; 0 and unknown values are kUnknown.
 PdfiumFailure PdfiumFailureFromCode(unsigned long code);

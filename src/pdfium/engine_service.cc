@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "src/pdfium/open_failure.h"
 #include "src/pdfium/page_requests.h"
+#include "src/pdfium/text_layout.h"
 
 namespace pellam {
 
@@ -25,16 +27,14 @@ OpenDocument* EngineService::Lookup(Req& request) {
 }
 
 void EngineService::Handle(OpenRequest& request) {
-  auto doc = OpenDocument::Open(request.path);
+  auto doc = OpenDocument::Open(request.path, request.password);
   if (!doc) {
-    request.reply.Send(
-        Fail("could not open " + request.path + ": " + EngineErrorText(doc.error())));
+    request.reply.Send(Fail(OpenFailureText(
+        request.path, doc.error(), request.password ? PasswordGiven::kYes : PasswordGiven::kNo)));
     return;
   }
-  DocumentInfo info{.id = request.id,
-                    .path = request.path,
-                    .title = (*doc)->Title(),
-                    .pages = (*doc)->MeasurePages()};
+  DocumentInfo info{
+      .id = request.id, .path = request.path, .title = (*doc)->Title(), .pages = (*doc)->pages()};
   // Registered before answering, so it stays open even if nobody takes the answer.
   Close(request.id);
   registry_[request.id] = std::move(*doc);
@@ -58,6 +58,11 @@ void EngineService::Handle(OutlineRequest& request) {
 void EngineService::Handle(PageTextRequest& request) {
   if (OpenDocument* doc = Lookup(request))
     request.reply.Send(ReadPageText(*doc, request.page));
+}
+
+void EngineService::Handle(TextLayoutRequest& request) {
+  if (OpenDocument* doc = Lookup(request))
+    request.reply.Send(ReadTextLayout(*doc, request.page));
 }
 
 void EngineService::Handle(SearchRequest& request) {

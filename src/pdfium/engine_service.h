@@ -25,6 +25,7 @@ class EngineService : public RequestHandler {
   void Handle(CloseRequest& request);
   void Handle(OutlineRequest& request);
   void Handle(PageTextRequest& request);
+  void Handle(TextLayoutRequest& request);
   void Handle(SearchRequest& request);
   void Handle(RenderRequest& request);
 

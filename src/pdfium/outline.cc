@@ -28,13 +28,10 @@ std::optional<int32_t> BookmarkPage(FpdfDocument document, FpdfBookmark bookmark
   return index;
 }
 
-// One sibling chain being walked: where its nodes go, the next bookmark to take, the handles it
-// has passed, and the bookmark whose children it lists (null for the top level).
+// One sibling chain being walked: where its nodes go and the next bookmark to take.
 struct Chain {
   std::vector<OutlineNode>* nodes;
   FpdfBookmark next;
-  std::unordered_set<FpdfBookmark> passed;
-  FpdfBookmark owner;
 };
 
 }  // namespace
@@ -47,27 +44,30 @@ std::vector<OutlineNode> ReadOutline(const OpenDocument& doc) {
   if (!first)
     return outline;
 
-  // Depth first without recursion, so a deep or looping outline cannot exhaust the stack. A
-  // handle seen again in the same chain ends that chain; a link back to a bookmark on the
-  // current path (an ancestor) ends the branch.
+  // Depth first without recursion, so a deep outline cannot exhaust the stack. Each bookmark
+  // becomes at most one node in the whole tree: a handle met again ends the chain it was met in,
+  // since the siblings after it were walked from there already. That ends a sibling list looping
+  // back on itself and a child link back to an ancestor, and keeps items that several parents
+  // list as children from being expanded once per parent, which grows exponentially with the
+  // levels of such sharing.
+  std::unordered_set<FpdfBookmark> visited;
   std::vector<Chain> stack;
-  std::unordered_set<FpdfBookmark> path;
-  stack.push_back({&outline, first, {}, nullptr});
-  while (!stack.empty()) {
+  stack.push_back({&outline, first});
+  while (!stack.empty() && visited.size() < kMaxOutlineNodes) {
     Chain& chain = stack.back();
     FpdfBookmark bookmark = chain.next;
-    if (!bookmark || chain.passed.contains(bookmark) || path.contains(bookmark)) {
-      path.erase(chain.owner);
+    if (!bookmark || !visited.insert(bookmark).second) {
       stack.pop_back();
       continue;
     }
-    chain.passed.insert(bookmark);
     chain.next = pdfium.FPDFBookmark_GetNextSibling(document, bookmark);
     chain.nodes->push_back({BookmarkTitle(bookmark), BookmarkPage(document, bookmark), {}});
+    if (stack.size() >= kMaxOutlineDepth)
+      continue;
     if (FpdfBookmark child = pdfium.FPDFBookmark_GetFirstChild(document, bookmark)) {
+      // Stays valid: this chain's node list grows again only after the children are done.
       std::vector<OutlineNode>* children = &chain.nodes->back().children;
-      path.insert(bookmark);
-      stack.push_back({children, child, {}, bookmark});
+      stack.push_back({children, child});
     }
   }
   return outline;

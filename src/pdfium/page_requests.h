@@ -17,6 +17,12 @@ namespace pellam {
 // What the worker answers for one open document. Worker thread only; each returns a value or
 // the error text to send back.
 
+// Every outline item reached becomes one node, at most once in the whole tree. A damaged or
+// hostile outline is cut, never followed without end: the walk stops after kMaxOutlineNodes
+// nodes in all, and items deeper than kMaxOutlineDepth levels are left out (real outlines are a
+// few levels deep; every layer that handles the tree, down to the page, then stays shallow).
+inline constexpr size_t kMaxOutlineNodes = 100'000;
+inline constexpr size_t kMaxOutlineDepth = 256;
 std::vector<OutlineNode> ReadOutline(const OpenDocument& doc);
 
 Result<std::string> ReadPageText(OpenDocument& doc, uint64_t page);
@@ -35,10 +41,6 @@ Result<std::vector<SearchHit>> SearchPages(OpenDocument& doc,
                                            const std::string& query,
                                            uint64_t first,
                                            uint64_t count);
-
-// A rectangle in page coordinates (points, y upwards) as fractions of a W x H page box with the
-// origin at the top-left, computed in single precision.
-HitRect ToHitRect(double left, double top, double right, double bottom, float W, float H);
 
 // Pixels of one rendered page, R, G, B, A per pixel, `stride` bytes a row.
 struct RenderedPage {

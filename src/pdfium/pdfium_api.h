@@ -59,6 +59,14 @@ struct FpdfSizeF {
   float height;
 };
 
+// A rectangle in page space (points, y upwards), in the engine's field order.
+struct FpdfRectF {
+  float left;
+  float top;
+  float right;
+  float bottom;
+};
+
 }  // extern "C"
 
 inline constexpr int kFpdfBitmapBgra = 4;
@@ -81,6 +89,8 @@ inline constexpr int kFpdfRenderReverseByteOrder = 0x10;
   X(FPDF_ClosePage, void, FpdfPage)                                                             \
   X(FPDF_GetPageWidthF, float, FpdfPage)                                                        \
   X(FPDF_GetPageHeightF, float, FpdfPage)                                                       \
+  X(FPDFPage_GetRotation, int, FpdfPage)                                                        \
+  X(FPDF_GetPageBoundingBox, FpdfBool, FpdfPage, FpdfRectF*)                                    \
   X(FPDF_GetMetaText, unsigned long, FpdfDocument, const char*, void*, unsigned long)           \
   X(FPDFBookmark_GetFirstChild, FpdfBookmark, FpdfDocument, FpdfBookmark)                       \
   X(FPDFBookmark_GetNextSibling, FpdfBookmark, FpdfDocument, FpdfBookmark)                      \
@@ -92,6 +102,13 @@ inline constexpr int kFpdfRenderReverseByteOrder = 0x10;
   X(FPDFText_GetBoundedText, int, FpdfTextPage, double, double, double, double, uint16_t*, int) \
   X(FPDFText_CountChars, int, FpdfTextPage)                                                     \
   X(FPDFText_GetText, int, FpdfTextPage, int, int, uint16_t*)                                   \
+  X(FPDFText_GetUnicode, unsigned int, FpdfTextPage, int)                                       \
+  X(FPDFText_IsGenerated, int, FpdfTextPage, int)                                               \
+  X(FPDFText_GetFontSize, double, FpdfTextPage, int)                                            \
+  X(FPDFText_GetCharAngle, float, FpdfTextPage, int)                                            \
+  X(FPDFText_GetLooseCharBox, FpdfBool, FpdfTextPage, int, FpdfRectF*)                          \
+  X(FPDFText_GetCharBox, FpdfBool, FpdfTextPage, int, double*, double*, double*, double*)       \
+  X(FPDFText_GetCharOrigin, FpdfBool, FpdfTextPage, int, double*, double*)                      \
   X(FPDFText_FindStart, FpdfSearch, FpdfTextPage, const uint16_t*, unsigned long, int)          \
   X(FPDFText_FindNext, FpdfBool, FpdfSearch)                                                    \
   X(FPDFText_GetSchResultIndex, int, FpdfSearch)                                                \

@@ -43,6 +43,24 @@ struct SearchHit {
   std::vector<HitRect> rects;  // never empty
 };
 
+// A stretch of a page's text on one baseline, in one font size and one direction, for the page's
+// text layer. (x, y) is the corner where the run begins, at the top of its glyphs (the top-left
+// corner for upright text); w and h are its length and height before it is turned by `angle`.
+// All four are fractions of the displayed page's width and height, like HitRect.
+struct TextRun {
+  std::string text;  // words separated by single spaces; no leading or trailing space
+  float x = 0;
+  float y = 0;
+  float w = 0;
+  float h = 0;
+  int32_t angle = 0;  // the run's direction on the displayed page, degrees clockwise, 0 to 359
+};
+
+// A page's runs in the engine's reading order.
+struct TextLayout {
+  std::vector<TextRun> runs;
+};
+
 }  // namespace pellam
 
 #endif  // PELLAM_PDFIUM_RECORDS_H_

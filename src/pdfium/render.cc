@@ -2,6 +2,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
+#include <variant>
 
 #include "src/pdfium/grey_levels.h"
 #include "src/pdfium/page_requests.h"
@@ -24,13 +26,20 @@ int RoundToInt(float value) {
   return static_cast<int>(rounded);
 }
 
+std::string RenderFailed(uint64_t page, const std::string& reason) {
+  return "failed to render page " + std::to_string(page) + ": " + reason;
+}
+
 }  // namespace
 
 Result<RenderedPage> RenderPage(OpenDocument& doc, uint64_t index, uint32_t width) {
   auto page = doc.LoadPage(index);
   if (!page) {
-    return Fail("page " + std::to_string(index) +
-                " is out of range: " + EngineErrorText(page.error()));
+    // An index beyond the pages is out of range; a listed page the engine cannot load (a damaged
+    // one) is a failed render like any other.
+    if (std::holds_alternative<PageIndexOutOfBounds>(page.error()))
+      return Fail(PageOutOfRange(index, page.error()));
+    return Fail(RenderFailed(index, EngineErrorText(page.error())));
   }
   const PdfiumApi& pdfium = Pdfium();
   float pw = pdfium.FPDF_GetPageWidthF(page->get());
@@ -51,8 +60,8 @@ Result<RenderedPage> RenderPage(OpenDocument& doc, uint64_t index, uint32_t widt
     bitmap.reset(pdfium.FPDFBitmap_CreateEx(W, H, kFpdfBitmapBgra, rendered.rgba.get(), W * 4));
   }
   if (!bitmap) {
-    return Fail("failed to render page " + std::to_string(index) + ": " +
-                EngineErrorText(PdfiumLibraryInternalError{PdfiumFailure::kUnknown}));
+    return Fail(
+        RenderFailed(index, EngineErrorText(PdfiumLibraryInternalError{PdfiumFailure::kUnknown})));
   }
   pdfium.FPDFBitmap_FillRect(bitmap.get(), 0, 0, W, H, 0xFFFFFFFF);
   pdfium.FPDF_RenderPageBitmap(bitmap.get(), page->get(), 0, 0, W, H, /*rotate=*/0, kRenderFlags);
@@ -66,10 +75,10 @@ Result<RenderedPage> RenderPage(OpenDocument& doc, uint64_t index, uint32_t widt
   const uint64_t actual = uint64_t{rendered.stride} * rendered.height;
   if (pdfium.FPDFBitmap_GetFormat(bitmap.get()) != kFpdfBitmapBgra || actual != expected ||
       actual != bytes) {
-    return Fail("failed to render page " + std::to_string(index) +
-                ": Invalid buffer length: expected " + std::to_string(expected) + " got " +
-                std::to_string(actual) + " for " + std::to_string(rendered.width) + "x" +
-                std::to_string(rendered.height) + " image");
+    return Fail(RenderFailed(index, "Invalid buffer length: expected " + std::to_string(expected) +
+                                        " got " + std::to_string(actual) + " for " +
+                                        std::to_string(rendered.width) + "x" +
+                                        std::to_string(rendered.height) + " image"));
   }
   // The reverse-byte-order flag makes the engine write R, G, B, A: the pixels are ready as they
   // are.

@@ -2,6 +2,7 @@
 #define PELLAM_PDFIUM_REQUESTS_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -17,6 +18,8 @@ struct OpenRequest {
   Reply<DocumentInfo> reply{};
   std::string path;
   DocumentId id = 0;  // allocated by the sender
+  // For this open only: the worker keeps it nowhere and no answer contains it.
+  std::optional<std::string> password;
 };
 
 // Has no reply: closing is fire-and-forget.
@@ -31,6 +34,13 @@ struct OutlineRequest {
 
 struct PageTextRequest {
   Reply<std::string> reply{};
+  DocumentId id = 0;
+  uint64_t page = 0;
+};
+
+// The page's text as runs placed on the displayed page (TextLayout).
+struct TextLayoutRequest {
+  Reply<TextLayout> reply{};
   DocumentId id = 0;
   uint64_t page = 0;
 };
@@ -54,6 +64,7 @@ using EngineRequest = std::variant<OpenRequest,
                                    CloseRequest,
                                    OutlineRequest,
                                    PageTextRequest,
+                                   TextLayoutRequest,
                                    SearchRequest,
                                    RenderRequest>;
 

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <variant>
 
+#include "src/pdfium/page_geometry.h"
 #include "src/pdfium/page_requests.h"
 #include "src/pdfium/search_words.h"
 #include "src/pdfium/utf16.h"
@@ -8,19 +11,25 @@
 namespace pellam {
 namespace {
 
-std::string PageOutOfRange(uint64_t page, const EngineError& error) {
-  return "page " + std::to_string(page) + " is out of range: " + EngineErrorText(error);
+// An index beyond the document's pages is out of range; a page the engine cannot load is not.
+std::string PageTextLoadFailure(uint64_t page, const EngineError& error) {
+  if (std::holds_alternative<PageIndexOutOfBounds>(error))
+    return PageOutOfRange(page, error);
+  return "failed to load page " + std::to_string(page) + ": " + EngineErrorText(error);
 }
 
 // Rectangles of one occurrence, in the engine's order.
-std::vector<HitRect> OccurrenceRects(FpdfTextPage text, int start, int count, float W, float H) {
+std::vector<HitRect> OccurrenceRects(FpdfTextPage text,
+                                     int start,
+                                     int count,
+                                     const PageGeometry& geometry) {
   const PdfiumApi& pdfium = Pdfium();
   std::vector<HitRect> rects;
   for (int i = 0; i < pdfium.FPDFText_CountRects(text, start, count); ++i) {
     double left = 0, top = 0, right = 0, bottom = 0;
     if (!pdfium.FPDFText_GetRect(text, i, &left, &top, &right, &bottom))
       break;
-    rects.push_back(ToHitRect(left, top, right, bottom, W, H));
+    rects.push_back(geometry.ToFractions(left, top, right, bottom));
   }
   return rects;
 }
@@ -45,9 +54,8 @@ std::string SearchPage(FpdfPage page,
                        bool fold_text,
                        std::vector<SearchHit>& hits) {
   const PdfiumApi& pdfium = Pdfium();
-  float W = pdfium.FPDF_GetPageWidthF(page);
-  float H = pdfium.FPDF_GetPageHeightF(page);
-  if (!(W > 0) || !(H > 0))
+  const PageGeometry geometry = PageGeometry::Of(page);
+  if (!(geometry.width() > 0) || !(geometry.height() > 0))
     return std::string();
   ScopedTextPage text(pdfium.FPDFText_LoadPage(page));
   if (!text)
@@ -60,7 +68,7 @@ std::string SearchPage(FpdfPage page,
   while (pdfium.FPDFText_FindNext(search.get())) {
     int start = pdfium.FPDFText_GetSchResultIndex(search.get());
     int count = pdfium.FPDFText_GetSchCount(search.get());
-    std::vector<HitRect> rects = OccurrenceRects(text.get(), start, count, W, H);
+    std::vector<HitRect> rects = OccurrenceRects(text.get(), start, count, geometry);
     if (!rects.empty())
       hits.push_back({index, std::move(rects)});
   }
@@ -69,18 +77,10 @@ std::string SearchPage(FpdfPage page,
 
 }  // namespace
 
-HitRect ToHitRect(double left, double top, double right, double bottom, float W, float H) {
-  float l = static_cast<float>(left), r = static_cast<float>(right);
-  float t = static_cast<float>(top), b = static_cast<float>(bottom);
-  float x0 = std::min(l, r), x1 = std::max(l, r);
-  float y0 = std::min(t, b), y1 = std::max(t, b);
-  return {x0 / W, (H - y1) / H, (x1 - x0) / W, (y1 - y0) / H};
-}
-
 Result<std::string> ReadPageText(OpenDocument& doc, uint64_t index) {
   auto page = doc.LoadPage(index);
   if (!page)
-    return Fail(PageOutOfRange(index, page.error()));
+    return Fail(PageTextLoadFailure(index, page.error()));
   const PdfiumApi& pdfium = Pdfium();
   ScopedTextPage text(pdfium.FPDFText_LoadPage(page->get()));
   if (!text) {
@@ -113,8 +113,7 @@ Result<std::vector<SearchHit>> SearchPages(OpenDocument& doc,
   uint64_t end = first > std::numeric_limits<uint64_t>::max() - count
                      ? std::numeric_limits<uint64_t>::max()
                      : first + count;
-  int page_count = Pdfium().FPDF_GetPageCount(doc.document());
-  end = std::min<uint64_t>(end, page_count > 0 ? static_cast<uint64_t>(page_count) : 0);
+  end = std::min<uint64_t>(end, doc.pages().size());
   if (first >= end)
     return hits;
   const std::vector<uint16_t> needle = EncodeUtf16WithNul(query);
@@ -124,9 +123,10 @@ Result<std::vector<SearchHit>> SearchPages(OpenDocument& doc,
     const std::string* kept = texts.cache.Find(texts.id, p);
     if (kept && words && !MayMatch(*kept, *words))
       continue;
+    // A page the engine cannot load has no hits; the search goes on past it.
     auto page = doc.LoadPage(p, PageUse::kPassing);
     if (!page)
-      return Fail(PageOutOfRange(p, page.error()));
+      continue;
     std::string folded = SearchPage(page->get(), p, needle, /*fold_text=*/kept == nullptr, hits);
     if (!kept)
       texts.cache.Insert(texts.id, p, std::move(folded));

@@ -231,6 +231,12 @@ class App:
     def screenshot(self, name: str) -> Path:
         ARTIFACTS.mkdir(exist_ok=True)
         path = ARTIFACTS / f"{name}.png"
+        # The web view hands out a screenshot after its next drawing of the page; a page that
+        # has nothing to redraw (drawn without a GPU, nothing changing) would never give one.
+        self.execute("""const mark = document.createElement('div');
+            mark.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;opacity:0';
+            document.body.append(mark);
+            requestAnimationFrame(() => requestAnimationFrame(() => mark.remove()));""")
         path.write_bytes(base64.b64decode(self.command("GET", "/screenshot")))
         return path
 

@@ -34,7 +34,8 @@ def thumbnails(app):
     every image has loaded."""
     return app.wait_until(lambda: app.execute("""
         const thumbs = [...document.querySelectorAll('.thumb')];
-        if (!thumbs.every((t) => t.querySelector('img').complete)) return null;
+        // A thumbnail's image appears once it has loaded, after the page's own.
+        if (!thumbs.every((t) => t.querySelector('img')?.complete)) return null;
         return thumbs.map((t) => {
           const frame = t.querySelector('.thumb-frame').getBoundingClientRect();
           const image = t.querySelector('img');

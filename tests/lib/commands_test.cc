@@ -130,6 +130,14 @@ TEST_F(CommandsTest, OutlineAndSearchAnswerTheirRecords) {
             R"({"x":0.1,"y":0.75,"w":1.0,"h":0.0125}]}])");
 }
 
+TEST_F(CommandsTest, PageTextLayoutAnswersTheRuns) {
+  uint64_t id = Open("/docs/a.pdf");
+  EXPECT_EQ(
+      Call("page_text_layout", {{"id", id}, {"page", 1}}),
+      R"({"runs":[{"text":"says \"hi\"","x":0.125,"y":0.5,"w":0.25,"h":0.0125,"angle":90}]})");
+  EXPECT_EQ(Call("page_text_layout", {{"id", 7}, {"page", 0}}), Error(testing::NotOpenText(7)));
+}
+
 TEST_F(CommandsTest, SearchPagesPassesTheRangeUnchanged) {
   uint64_t id = Open("/docs/a.pdf");
   constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
@@ -191,6 +199,10 @@ TEST_F(CommandsTest, BadArgumentsFailBeforeTheCommandRuns) {
       {"page_text",
        {{"id", 1}, {"page", -2}},
        "argument page of page_text must be an integer from 0 to 18446744073709551615"},
+      {"page_text_layout", {{"page", 0}}, "missing argument id of page_text_layout"},
+      {"page_text_layout",
+       {{"id", 1}, {"page", "0"}},
+       "argument page of page_text_layout must be an integer from 0 to 18446744073709551615"},
       {"search_pages",
        {{"id", 1}, {"query", 3}, {"first", 0}, {"count", 1}},
        "argument query of search_pages must be a string"},
@@ -217,6 +229,7 @@ TEST_F(CommandsTest, LargestIdIsAccepted) {
 TEST_F(CommandsTest, UnknownCommandIsAnswered) {
   EXPECT_FALSE(IsBackendCommand("print_page"));
   EXPECT_TRUE(IsBackendCommand("search_pages"));
+  EXPECT_TRUE(IsBackendCommand("page_text_layout"));
   EXPECT_EQ(Call("print_page"), Error("unknown command print_page"));
 }
 

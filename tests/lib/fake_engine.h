@@ -75,6 +75,17 @@ class FakeEngine {
     request.reply.Send(std::string(kPageText));
   }
 
+  void Serve(TextLayoutRequest& request) {
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    request.reply.Send(TextLayout{.runs = {{.text = "says \"hi\"",
+                                            .x = 0.125f,
+                                            .y = 0.5f,
+                                            .w = 0.25f,
+                                            .h = 0.0125f,
+                                            .angle = 90}}});
+  }
+
   void Serve(SearchRequest& request) {
     last_search_first_ = request.first;
     last_search_count_ = request.count;

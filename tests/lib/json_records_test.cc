@@ -101,6 +101,15 @@ TEST(JsonRecordsTest, SearchHitsListTheirRects) {
   EXPECT_EQ(ToJson(std::vector<SearchHit>{}), "[]");
 }
 
+TEST(JsonRecordsTest, TextLayoutListsItsRuns) {
+  TextLayout layout{.runs = {{.text = "a \"b\"", .x = 0.1f, .y = 0, .w = 1, .h = 0.05f, .angle = 0},
+                             {.text = "é", .x = -0.01f, .y = 2, .w = 0, .h = 1, .angle = 270}}};
+  EXPECT_EQ(ToJson(layout),
+            R"({"runs":[{"text":"a \"b\"","x":0.1,"y":0.0,"w":1.0,"h":0.05,"angle":0},)"
+            R"({"text":"é","x":-0.01,"y":2.0,"w":0.0,"h":1.0,"angle":270}]})");
+  EXPECT_EQ(ToJson(TextLayout{}), R"({"runs":[]})");
+}
+
 TEST(JsonRecordsTest, StringsAreAlwaysValidJson) {
   EXPECT_EQ(StringToJson("a\"b\\c\n\x01"), R"("a\"b\\c\n\u0001")");
   // Bytes that are not UTF-8 cannot come from the engine's UTF-16 text, but must not throw.

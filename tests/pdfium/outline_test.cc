@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "src/pdfium/channel.h"
+#include "src/pdfium/page_requests.h"
 #include "tests/support/real_engine.h"
 
 namespace pellam {
@@ -87,6 +89,58 @@ TEST(OutlineTest, DamagedOutlinesEndWithoutRepeating) {
     ASSERT_TRUE(outline) << c.name;
     EXPECT_EQ(Describe(*outline), c.expected) << c.name;
   }
+}
+
+// Nodes in all and levels, counted without recursion.
+std::pair<size_t, size_t> NodesAndDepth(const std::vector<OutlineNode>& outline) {
+  size_t nodes = 0, depth = 0;
+  std::vector<std::pair<const std::vector<OutlineNode>*, size_t>> pending = {{&outline, 1}};
+  while (!pending.empty()) {
+    auto [level, at] = pending.back();
+    pending.pop_back();
+    for (const OutlineNode& node : *level) {
+      ++nodes;
+      depth = std::max(depth, at);
+      pending.push_back({&node.children, at + 1});
+    }
+  }
+  return {nodes, depth};
+}
+
+TEST(OutlineTest, ItemsListedByManyParentsAreWalkedOnce) {
+  // X_i and Y_i are siblings, and both list X_{i+1} as their first child: expanded under every
+  // parent, 30 levels would make 2^30 nodes.
+  constexpr int kLevels = 30;
+  std::vector<RawBookmark> items;
+  for (int i = 0; i < kLevels; ++i) {
+    const int next_x = i + 1 < kLevels ? 2 * (i + 1) : -1;
+    items.push_back({"X" + std::to_string(i), 0, next_x, 2 * i + 1});
+    items.push_back({"Y" + std::to_string(i), 0, next_x, -1});
+  }
+  auto outline = OutlineOf({.pages = Pages(1), .raw_outline = items});
+  ASSERT_TRUE(outline) << outline.error();
+  EXPECT_EQ(NodesAndDepth(*outline), std::make_pair(size_t{2 * kLevels}, size_t{kLevels}));
+  EXPECT_TRUE(Describe(*outline).starts_with("X0@0[X1@0[X2@0[")) << Describe(*outline);
+  EXPECT_TRUE(Describe(*outline).ends_with("] Y2@0] Y1@0] Y0@0")) << Describe(*outline);
+}
+
+TEST(OutlineTest, DeepAndLargeOutlinesAreCut) {
+  std::vector<RawBookmark> nested(70'000);
+  for (size_t i = 0; i + 1 < nested.size(); ++i)
+    nested[i].first = static_cast<int>(i + 1);
+  auto deep = OutlineOf({.pages = Pages(1), .raw_outline = nested});
+  ASSERT_TRUE(deep) << deep.error();
+  EXPECT_EQ(NodesAndDepth(*deep), std::make_pair(kMaxOutlineDepth, kMaxOutlineDepth));
+
+  std::vector<RawBookmark> flat(kMaxOutlineNodes + 10);
+  for (size_t i = 0; i < flat.size(); ++i) {
+    flat[i].title = std::to_string(i);
+    flat[i].next = i + 1 < flat.size() ? static_cast<int>(i + 1) : -1;
+  }
+  auto wide = OutlineOf({.pages = Pages(1), .raw_outline = flat});
+  ASSERT_TRUE(wide) << wide.error();
+  ASSERT_EQ(wide->size(), kMaxOutlineNodes);
+  EXPECT_EQ(wide->back().title, std::to_string(kMaxOutlineNodes - 1));
 }
 
 TEST(OutlineTest, ClosedDocumentIsNotOpen) {

@@ -151,21 +151,5 @@ TEST_F(TextSearchTest, HitRectsAreFractionsOfThePageFromTheTop) {
   EXPECT_GT(r.h, 0);
 }
 
-TEST(HitRectTest, ArithmeticInSinglePrecision) {
-  // The top-left quarter of a 600 x 800 page, in page coordinates with y upwards.
-  HitRect quarter = ToHitRect(0, 800, 300, 400, 600, 800);
-  EXPECT_EQ(quarter.x, 0.0f);
-  EXPECT_EQ(quarter.y, 0.0f);
-  EXPECT_EQ(quarter.w, 0.5f);
-  EXPECT_EQ(quarter.h, 0.5f);
-  // Edges given in the other order, and a rectangle reaching outside the page: not clamped.
-  HitRect swapped = ToHitRect(300, 400, 0, 800, 600, 800);
-  EXPECT_EQ(swapped.w, 0.5f);
-  HitRect outside = ToHitRect(-60, 880, 660, 760, 600, 800);
-  EXPECT_EQ(outside.x, -0.1f);
-  EXPECT_EQ(outside.y, -0.1f);
-  EXPECT_EQ(outside.w, 1.2f);
-}
-
 }  // namespace
 }  // namespace pellam

@@ -8,12 +8,14 @@
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 namespace pellam::testing {
 namespace {
 
 constexpr size_t kMaxKidsPerNode = 64;
+constexpr int kMissingObject = 1'000'000;
 
 std::string Ref(int num) {
   return std::to_string(num) + " 0 R";
@@ -210,7 +212,9 @@ struct PageTree {
 
 // Writes the /Pages nodes over the (reserved, not yet written) page objects: each level splits its
 // nodes into the fewest groups of at most kMaxKidsPerNode, with sizes differing by at most one.
-PageTree WritePageTree(ObjectWriter& writer, const std::vector<int>& page_nums) {
+PageTree WritePageTree(ObjectWriter& writer,
+                       const std::vector<int>& page_nums,
+                       std::optional<int> claimed_count = std::nullopt) {
   struct Node {
     int num = 0;
     int parent = 0;
@@ -275,7 +279,10 @@ PageTree WritePageTree(ObjectWriter& writer, const std::vector<int>& page_nums) 
       }
       body += Ref(node.kids[k]);
     }
-    body += "] /Count " + std::to_string(node.count) + " >>";
+    const bool root = node.num == tree.root;
+    body += "] /Count " +
+            (root && claimed_count ? std::to_string(*claimed_count) : std::to_string(node.count)) +
+            " >>";
     writer.Write(node.num, body);
   }
   return tree;
@@ -287,12 +294,17 @@ std::string PageObject(int parent,
                        int font,
                        int contents,
                        int rotate,
-                       std::optional<int> annot) {
+                       std::optional<int> annot,
+                       std::optional<FixtureRect> crop_box = std::nullopt) {
   std::string body = "<< /Type /Page /Parent " + Ref(parent) + " /MediaBox [0 0 " + Num(width) +
                      ' ' + Num(height) + "] /Resources << /Font << /F1 " + Ref(font) +
                      " >> >> /Contents " + Ref(contents);
   if (rotate != 0) {
     body += " /Rotate " + std::to_string(rotate);
+  }
+  if (crop_box) {
+    body += " /CropBox [" + Num(crop_box->left) + ' ' + Num(crop_box->bottom) + ' ' +
+            Num(crop_box->right) + ' ' + Num(crop_box->top) + ']';
   }
   if (annot) {
     body += " /Annots [" + Ref(*annot) + ']';
@@ -368,10 +380,9 @@ int WriteOutline(ObjectWriter& writer,
 
 // The last distinct item of the /Next chain from `start`, stopping where the chain loops.
 int LastOfChain(const std::vector<RawBookmark>& items, int start) {
-  std::vector<bool> seen(items.size());
+  std::unordered_set<int> seen;  // as large as the chain, so long outlines stay linear
   int last = start;
-  for (int at = start; at >= 0 && !seen[at]; at = items[at].next) {
-    seen[at] = true;
+  for (int at = start; at >= 0 && seen.insert(at).second; at = items[at].next) {
     last = at;
   }
   return last;
@@ -485,10 +496,11 @@ std::string BuildPdf(const FixtureDoc& doc) {
   const int font = WriteFont(writer);
 
   std::vector<int> page_nums(doc.pages.size());
-  for (int& num : page_nums) {
-    num = writer.Reserve();
+  for (size_t i = 0; i < page_nums.size(); ++i) {
+    // Far beyond the cross-reference table: a reference to nothing.
+    page_nums[i] = doc.pages[i].missing ? kMissingObject + static_cast<int>(i) : writer.Reserve();
   }
-  const PageTree tree = WritePageTree(writer, page_nums);
+  const PageTree tree = WritePageTree(writer, page_nums, doc.claimed_page_count);
 
   std::optional<int> widget;
   std::optional<int> acroform;
@@ -504,10 +516,14 @@ std::string BuildPdf(const FixtureDoc& doc) {
 
   for (size_t i = 0; i < doc.pages.size(); ++i) {
     const FixturePage& page = doc.pages[i];
+    if (page.missing) {
+      continue;
+    }
     const int contents = writer.Reserve();
     writer.WriteStream(contents, "", TextContent(page.lines, page.height));
-    writer.Write(page_nums[i], PageObject(tree.parents[i], page.width, page.height, font, contents,
-                                          page.rotate, i == 0 ? widget : std::nullopt));
+    writer.Write(page_nums[i],
+                 PageObject(tree.parents[i], page.width, page.height, font, contents, page.rotate,
+                            i == 0 ? widget : std::nullopt, page.crop_box));
   }
 
   std::optional<int> outlines;

@@ -39,6 +39,10 @@ struct FixturePage {
   float width = 612, height = 792;
   std::vector<std::string> lines;  // ASCII lines, laid out as described above
   int rotate = 0;                  // written as /Rotate when non-zero, even if not a multiple of 90
+  std::optional<FixtureRect> crop_box;  // written as /CropBox when present, even if outside
+  // A damaged page: the page tree lists it by a reference to an object the file does not have,
+  // and the other fields are ignored.
+  bool missing = false;
 };
 
 // One item of a well-formed outline tree, written with /Parent, /Prev, /Next, /First, /Last and
@@ -75,6 +79,9 @@ struct FixtureDoc {
   // Adds an AcroForm with one text field (see kTextFieldRect), so the engine reports a form.
   // Requires at least one page, else std::invalid_argument.
   bool text_field = false;
+  // Written as the /Count of the page tree's root instead of the true number of pages, as a
+  // damaged or hostile file may claim.
+  std::optional<int> claimed_page_count;
 };
 
 // The complete file. Page objects come in order; the /Pages tree is balanced with at most 64 kids

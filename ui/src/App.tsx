@@ -5,8 +5,9 @@ import { fileName } from "./paths";
 import { PrintDialog } from "./print/PrintDialog";
 import type { PrintEnvironment } from "./print/printJob";
 import { runKeyCommand } from "./reader/keys";
+import { unlockDocument } from "./reader/passwords";
 import { readerFor } from "./reader/reader";
-import { activeEntry, type ScrollRequest, type SidebarTab } from "./reader/state";
+import { activeEntry, activeTab, type ScrollRequest, type SidebarTab } from "./reader/state";
 import type { Services } from "./services";
 import { ErrorBanner } from "./shell/ErrorBanner";
 import { FindBar } from "./shell/FindBar";
@@ -15,6 +16,8 @@ import { Toolbar } from "./shell/Toolbar";
 import { useViewerSize } from "./shell/viewerSize";
 import { Sidebar } from "./sidebar/Sidebar";
 import { hitsByPage, pagesWithHits } from "./viewer/hits";
+import { PasswordPrompt } from "./viewer/PasswordPrompt";
+import { nextResultPages } from "./viewer/prefetch";
 import { Viewer } from "./viewer/Viewer";
 
 export interface AppProps {
@@ -54,7 +57,7 @@ export function App({ services, printEnv }: AppProps) {
     const onKey = (event: KeyboardEvent) => {
       const current = reader.state;
       const decision = decideKey(event, {
-        hasDocument: activeEntry(current) !== null,
+        hasDocument: activeTab(current) !== null,
         printOpen: current.printOpen,
         inTextField: isTextField(event.target),
       });
@@ -83,7 +86,14 @@ export function App({ services, printEnv }: AppProps) {
 
   const hits = useMemo(() => hitsByPage(state.results), [state.results]);
   const hitPages = useMemo(() => pagesWithHits(state.results), [state.results]);
+  const currentPageOfActive = activeEntry(state)?.page ?? 0;
+  const prefetchPages = useMemo(
+    () => nextResultPages(state.results, state.currentHit, currentPageOfActive),
+    // The current page matters only until a result is shown.
+    [state.results, state.currentHit, state.currentHit < 0 ? currentPageOfActive : -1],
+  );
   const entry = activeEntry(state);
+  const tab = activeTab(state);
   const tabs = useMemo(
     () => state.documents.map(({ doc }) => ({ id: doc.id, label: fileName(doc.path), path: doc.path })),
     [state.documents],
@@ -144,8 +154,16 @@ export function App({ services, printEnv }: AppProps) {
               hits={hits}
               currentHit={state.currentHit}
               openingLabel={openingLabel(entry.doc.path)}
+              prefetchPages={prefetchPages}
             />
           </div>
+        ) : tab?.locked ? (
+          <PasswordPrompt
+            key={tab.doc.id}
+            path={tab.doc.path}
+            onUnlock={(password) => unlockDocument(reader, services.invoke, tab.doc.id, password)}
+            onCancel={() => reader.closeDocument(tab.doc.id)}
+          />
         ) : state.openingPath !== null ? (
           <div class="empty" role="status">
             <p>{openingLabel(state.openingPath)}</p>

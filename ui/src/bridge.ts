@@ -6,7 +6,10 @@ type NoArgs = Record<string, never>;
 
 /** Every command the host answers, with its arguments and its result. */
 export interface Commands {
-  open_document: { args: { path: string; page_runs?: boolean }; result: DocumentInfo | RunsDocumentInfo };
+  open_document: {
+    args: { path: string; page_runs?: boolean; password?: string };
+    result: DocumentInfo | RunsDocumentInfo;
+  };
   close_document: { args: { id: DocumentId }; result: null };
   document_outline: { args: { id: DocumentId }; result: OutlineNode[] };
   page_text: { args: { id: DocumentId; page: number }; result: string };

@@ -1,6 +1,6 @@
 import type { KeyCommand } from "../keyboard";
 import type { Reader } from "./reader";
-import { activeEntry } from "./state";
+import { activeEntry, activeTab } from "./state";
 
 /** Carries out a keyboard command on the reader's current state. */
 export function runKeyCommand(reader: Reader, command: KeyCommand): void {
@@ -40,15 +40,18 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
     case "fit-width":
       reader.setFit("width");
       return;
+    case "close": {
+      // Also the tab of a document that waits for its password.
+      const tab = activeTab(state);
+      if (tab) reader.closeDocument(tab.doc.id);
+      return;
+    }
   }
   if (!entry) {
     return;
   }
   const last = entry.doc.page_count - 1;
   switch (command) {
-    case "close":
-      reader.closeDocument(entry.doc.id);
-      return;
     case "next-page":
       if (last >= 0) reader.goToPage(Math.min(last, entry.page + 1));
       return;

@@ -5,8 +5,10 @@
 import type { Invoke } from "../bridge";
 import type { DocumentInfo, PageSize, RunsDocumentInfo } from "../types";
 
-export async function openDocument(invoke: Invoke, path: string): Promise<DocumentInfo> {
-  return withPageList(await invoke("open_document", { path, page_runs: true }));
+/** Opens `path`; `password` only for a document that asked for one (it is passed on, not kept). */
+export async function openDocument(invoke: Invoke, path: string, password?: string): Promise<DocumentInfo> {
+  const args = password === undefined ? { path, page_runs: true } : { path, page_runs: true, password };
+  return withPageList(await invoke("open_document", args));
 }
 
 /** The answer with its `pages` list, whichever form it came in. */

@@ -12,9 +12,11 @@ import { FindDriver, type FindHost } from "./find";
 import { openLaunchFiles } from "./launch";
 import { openFailure, plainFailure } from "./messages";
 import { openDocument } from "./openDocument";
+import { lockedEntry, needsPassword } from "./passwords";
 import { loadSession, saveSession, sessionRecord } from "./session";
 import {
   activeEntry,
+  activeTab,
   currentPage,
   initialState,
   type DocumentEntry,
@@ -93,7 +95,7 @@ export class Reader implements FindHost {
   }
 
   private showTitle(): void {
-    const entry = activeEntry(this.current);
+    const entry = activeTab(this.current);
     const title = windowTitle(entry ? entry.doc.path : null);
     if (title === this.shownTitle) {
       return;
@@ -123,10 +125,15 @@ export class Reader implements FindHost {
     try {
       doc = await openDocument(this.services.invoke, path);
     } catch (reason) {
+      const text = errorText(reason);
+      if (needsPassword(text)) {
+        // Not a failure: the document's tab asks for the password.
+        return this.addEntry(lockedEntry(path, page), activate);
+      }
       this.update(
         quiet
           ? { opening: false, openingPath: null }
-          : { opening: false, openingPath: null, error: openFailure(path, errorText(reason)) },
+          : { opening: false, openingPath: null, error: openFailure(path, text) },
       );
       return null;
     }
@@ -138,13 +145,17 @@ export class Reader implements FindHost {
     }
     // A document without pages starts at 0 too; it has nothing to show either way.
     const start = Math.max(0, Math.min(page, doc.page_count - 1));
+    return this.addEntry({ doc, outline, page: start }, activate);
+  }
+
+  private addEntry(entry: DocumentEntry, activate: boolean): DocumentId {
     this.update({
-      documents: [...this.current.documents, { doc, outline, page: start }],
+      documents: [...this.current.documents, entry],
       opening: false,
       openingPath: null,
-      ...(activate ? this.activation(doc.id, start) : {}),
+      ...(activate ? this.activation(entry.doc.id, entry.page) : {}),
     });
-    return doc.id;
+    return entry.doc.id;
   }
 
   /** Makes a document active and scrolls to `page`, else to its stored page. */
@@ -163,9 +174,12 @@ export class Reader implements FindHost {
     if (position < 0) {
       return;
     }
-    this.services.invoke("close_document", { id }).catch(() => {
-      // The tab is gone already; nothing is left to undo.
-    });
+    // A tab that still waits for its password has nothing open in the back end.
+    if (!documents[position]!.locked) {
+      this.services.invoke("close_document", { id }).catch(() => {
+        // The tab is gone already; nothing is left to undo.
+      });
+    }
     const rest = documents.filter((entry) => entry.doc.id !== id);
     if (activeId !== id) {
       this.update({ documents: rest });

@@ -11,6 +11,11 @@ export interface DocumentEntry {
   outline: OutlineNode[];
   /** 0-based current page of this document. */
   page: number;
+  /**
+   * The document waits for its password: `doc` is a stand-in with the path and an id of the
+   * page's own, and `page` is where it will start (see passwords.ts).
+   */
+  locked?: true;
 }
 
 /**
@@ -74,7 +79,14 @@ export const initialState: ReaderState = {
   restored: false,
 };
 
+/** The active document, unless its tab still waits for a password. */
 export function activeEntry(state: ReaderState): DocumentEntry | null {
+  const entry = activeTab(state);
+  return entry?.locked ? null : entry;
+}
+
+/** The entry of the active tab, opened or locked. */
+export function activeTab(state: ReaderState): DocumentEntry | null {
   return state.documents.find((entry) => entry.doc.id === state.activeId) ?? null;
 }
 

@@ -102,10 +102,8 @@ export function TabStrip({ tabs, activeId, onSelect, onClose, onNew, pending = n
         );
       })}
       {pending !== null && (
-        <div class="tab tab-pending" role="presentation">
-          <span class="tab-label" role="status">
-            {pending}
-          </span>
+        <div class="tab-pending" role="status">
+          {pending}
         </div>
       )}
       <button

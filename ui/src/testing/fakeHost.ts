@@ -8,6 +8,8 @@ export interface FakeFile {
   pages: PageSize[];
   /** The outline, or an error text for a failing outline call. */
   outline?: OutlineNode[] | string;
+  /** The document opens only with this password. */
+  password?: string;
 }
 
 export interface Call {
@@ -86,7 +88,7 @@ export function fakeHost(files: Record<string, FakeFile | string> = {}): FakeHos
   async function answer(name: CommandName, args: unknown): Promise<unknown> {
     switch (name) {
       case "open_document": {
-        const { path, page_runs: runs = false } = args as CommandArgs<"open_document">;
+        const { path, page_runs: runs = false, password } = args as CommandArgs<"open_document">;
         const id = nextId++;
         const file = host.files.get(path);
         if (file === undefined) {
@@ -94,6 +96,9 @@ export function fakeHost(files: Record<string, FakeFile | string> = {}): FakeHos
         }
         if (typeof file === "string") {
           throw file;
+        }
+        if (file.password !== undefined && password !== file.password) {
+          throw `${password === undefined ? "password required" : "wrong password"}: ${path}`;
         }
         open.set(id, file);
         const info: DocumentInfo = { id, path, title: null, page_count: file.pages.length, pages: file.pages };

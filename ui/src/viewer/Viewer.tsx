@@ -11,10 +11,12 @@ import {
 import { pure } from "../pure";
 import type { ScrollRequest } from "../reader/state";
 import type { DocumentInfo } from "../types";
+import { tileUrl } from "../tiles";
 import { mostVisiblePage, tileWidth, visibleRange } from "../visibility";
 import { devicePixelRatio } from "./pixelRatio";
 import type { HitsByPage } from "./hits";
 import { PageView } from "./PageView";
+import { usePrefetch } from "./prefetch";
 import { canvasHeight, driftsFromThumb, followScroll, placeAt, type ScrollPlace } from "./scrollWindow";
 import { TilePriority, tileQueue } from "./tileLoader";
 
@@ -35,6 +37,8 @@ export interface ViewerProps {
   currentHit: number;
   /** Shown over the column until its first page image is drawn. */
   openingLabel: string;
+  /** Pages the reader is likely to go to next, whose images are loaded ahead. */
+  prefetchPages?: readonly number[];
 }
 
 /**
@@ -169,6 +173,16 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
   // Nothing is requested before the first measurement: the scale is not known yet.
   const measured = size.width > 0 && size.height > 0;
   const ratio = devicePixelRatio();
+  const firstView = Math.max(0, range.first - overscan);
+  const lastView = Math.min(doc.pages.length - 1, range.last + overscan);
+  usePrefetch(
+    measured
+      ? (props.prefetchPages ?? [])
+          .filter((page) => (page < firstView || page > lastView) && layout.pages[page])
+          .map((page) => tileUrl(doc.id, page, tileWidth(layout.pages[page]!.width, ratio)))
+      : [],
+  );
+
   // The page views ask for their images in their layout effects, which run before this view's:
   // holding the queue from this render to this view's layout effect makes the loads of one
   // update start together, the most urgent first.

@@ -186,6 +186,7 @@ export function tileQueue(): TileQueue {
 /** Starts over with an empty queue (tests replace the image loader between cases). */
 export function resetTileQueue(): void {
   shared = undefined;
+  ready.clear();
 }
 
 export interface TileImage {
@@ -199,18 +200,55 @@ export interface TileImage {
   failed: boolean;
 }
 
+// Images loaded ahead for pages the reader is likely to go to next (the next search result):
+// a view that comes into the column for one of them shows it at once.
+const readyCapacity = 4;
+const ready = new Map<string, HTMLImageElement>();
+
+function keepReady(url: string, image: HTMLImageElement): void {
+  ready.delete(url);
+  ready.set(url, image);
+  while (ready.size > readyCapacity) {
+    ready.delete(ready.keys().next().value!);
+  }
+}
+
+/** Loads `url` ahead, at the lowest urgency of a page; `cancel` drops it if not yet loaded. */
+export function prefetchTile(url: string): TileLoad {
+  if (ready.has(url)) {
+    return { setPriority: () => {}, cancel: () => {} };
+  }
+  return tileQueue().load(url, TilePriority.Nearby, (loaded) => {
+    if (loaded) {
+      keepReady(url, loaded as HTMLImageElement);
+    }
+  });
+}
+
+function readyImage(url: string): TileImage | null {
+  const image = ready.get(url);
+  return image ? { shown: url, image, failed: false } : null;
+}
+
 /**
  * The image of `url` for a view: the previous image stays until the newer one has loaded and
  * been decoded, and a stale load can change nothing.
  */
 export function useTileImage(url: string, priority: TilePriority): TileImage {
-  const [image, setImage] = useState<TileImage>({ shown: null, image: null, failed: false });
+  const [image, setImage] = useState<TileImage>(
+    () => readyImage(url) ?? { shown: null, image: null, failed: false },
+  );
   const load = useRef<TileLoad | null>(null);
   const wanted = useRef(priority);
   wanted.current = priority;
 
   // A layout effect, so that a view's loads are asked for within the update that drew it.
   useLayoutEffect(() => {
+    const prepared = readyImage(url);
+    if (prepared) {
+      setImage((old) => (old.shown === url ? old : prepared));
+      return;
+    }
     const pending = tileQueue().load(url, wanted.current, (loaded) => {
       setImage((old) =>
         loaded

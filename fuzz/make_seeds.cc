@@ -1,0 +1,114 @@
+// Writes the fuzz targets' seed corpora: pellam-fuzz-seeds DIR makes DIR/<target>/ with a few
+// inputs each that reach the paths worth mutating from.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/pdf_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pellam::testing::BuildPdf;
+using pellam::testing::FixtureBookmark;
+using pellam::testing::FixtureDoc;
+using pellam::testing::FixturePage;
+using pellam::testing::FixtureRect;
+using pellam::testing::RawBookmark;
+
+void Write(const fs::path& folder, const std::string& name, const std::string& bytes) {
+  fs::create_directories(folder);
+  std::ofstream(folder / name, std::ios::binary) << bytes;
+}
+
+void TileUris(const fs::path& folder) {
+  const char* kUris[] = {
+      "pdftile://localhost/3/0?w=800",
+      "http://pdftile.localhost/3/0?w=200&cache=0",
+      "pdftile://localhost/+3/+0?cache=0&w=300&w=500",
+      "pdftile://localhost/x/3/18446744073709551615?w=4294967295",
+      "pdftile://localhost/4294967296/0?w=-5",
+      "pdftile://localhost/3/?w=",
+  };
+  int n = 0;
+  for (const char* uri : kUris)
+    Write(folder, "uri" + std::to_string(n++), uri);
+}
+
+void Commands(const fs::path& folder) {
+  const char* kCalls[] = {
+      "open_document\n{\"path\":\"/tmp/a.pdf\"}",
+      "open_document\n{\"path\":\"/tmp/a.pdf\",\"page_runs\":true}",
+      "open_document\n{\"path\":\"broken.pdf\"}",
+      "close_document\n{\"id\":4294967295}",
+      "document_outline\n{\"id\":1}",
+      "page_text\n{\"id\":1,\"page\":18446744073709551615}",
+      "search_pages\n{\"id\":1,\"query\":\"fox\",\"first\":0,\"count\":16}",
+      "search_pages\n{\"id\":-1,\"query\":7,\"first\":0.5}",
+      "take_launch_path\n{}",
+      "take_other_launch_files\nnull",
+  };
+  int n = 0;
+  for (const char* call : kCalls)
+    Write(folder, "call" + std::to_string(n++), call);
+}
+
+void Documents(const fs::path& folder) {
+  const std::vector<FixturePage> three = {{.lines = {"one"}}, {}, {.width = 300, .height = 400}};
+  Write(folder, "plain.pdf", BuildPdf({.pages = three, .title_literal = "(Seed)"}));
+  Write(folder, "outline.pdf",
+        BuildPdf({.pages = three,
+                  .outline = {{.title = "A", .page = 0, .children = {{.title = "A1", .page = 2}}},
+                              {.title = "B"},
+                              {.page = 7}}}));
+  // Loops, a child link to its parent, and items listed by two parents.
+  Write(folder, "looping.pdf",
+        BuildPdf({.pages = three,
+                  .raw_outline = {{"a", 0, 1, 2},
+                                  {"a1", 1, -1, 0},
+                                  {"b", 2, 3, 2},
+                                  {"x", 0, 4, -1},
+                                  {"y", 1, -1, 3}}}));
+  std::vector<RawBookmark> deep(300);
+  for (size_t i = 0; i + 1 < deep.size(); ++i)
+    deep[i].first = static_cast<int>(i + 1);
+  Write(folder, "deep.pdf", BuildPdf({.pages = three, .raw_outline = deep}));
+  Write(
+      folder, "damaged-pages.pdf",
+      BuildPdf({.pages = {{}, {.missing = true}, {.crop_box = FixtureRect{1000, 1000, 2000, 2000}}},
+                .claimed_page_count = 5}));
+}
+
+void Images(const fs::path& folder) {
+  // Width - 1, colour (bit 0: RGBA; bit 7: the render path), padding; then the pixels.
+  std::string grey = {char(7), char(0), char(3)};
+  for (int i = 0; i < 64; ++i)
+    grey += char(i < 32 ? 255 : i * 4);
+  Write(folder, "grey", grey);
+  std::string rgba = {char(3), char(1), char(0)};
+  for (int i = 0; i < 64; ++i)
+    rgba += char(i % 5 == 0 ? 0 : 200);
+  Write(folder, "rgba", rgba);
+  std::string page = {char(1), char(0x80), char(2)};
+  for (int i = 0; i < 48; ++i)
+    page += char(i % 4 == 3 ? 255 : 128);
+  Write(folder, "page", page);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: pellam-fuzz-seeds DIR\n");
+    return 2;
+  }
+  const fs::path root = argv[1];
+  TileUris(root / "tile_uri_fuzzer");
+  Commands(root / "command_args_fuzzer");
+  Documents(root / "outline_fuzzer");
+  Images(root / "png_round_trip_fuzzer");
+  return 0;
+}

@@ -1,0 +1,23 @@
+// The tile URI parser on arbitrary text: it never faults, and a request it accepts reads back
+// the same when written out the way the page writes tile URLs.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "src/lib/tile_request.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using pellam::ParseTileUri;
+  const std::string_view uri(reinterpret_cast<const char*>(data), size);
+  const std::optional<pellam::TileRequest> parsed = ParseTileUri(uri);
+  if (!parsed)
+    return 0;
+  const std::string written = "pdftile://localhost/" + std::to_string(parsed->id) + "/" +
+                              std::to_string(parsed->page) + "?w=" + std::to_string(parsed->width) +
+                              (parsed->uncached ? "&cache=0" : "");
+  if (ParseTileUri(written) != parsed)
+    __builtin_trap();
+  return 0;
+}

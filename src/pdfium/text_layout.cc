@@ -1,0 +1,266 @@
+#include "src/pdfium/text_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace pellam {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool IsLineEnd(char32_t c) {
+  return c == '\r' || c == '\n' || c == 0x2028 || c == 0x2029;
+}
+
+bool IsSpace(char32_t c) {
+  return c == ' ' || c == '\t' || c == 0xA0 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+// Control characters and non-characters carry nothing to read or select.
+bool IsInvisible(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFFFE || c == 0xFFFF;
+}
+
+bool IsHighSurrogate(char32_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char32_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+    c = kReplacement;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+double Radians(int32_t degrees) {
+  return degrees * std::numbers::pi / 180;
+}
+
+// The run being gathered, in its own frame: `u` along the text, `n` across it towards the
+// bottom of the glyphs.
+class OpenRun {
+ public:
+  explicit OpenRun(const LayoutChar& c)
+      : angle_(c.angle),
+        u_{std::cos(Radians(c.angle)), std::sin(Radians(c.angle))},
+        n_{-u_.y, u_.x},
+        baseline_(Across(c.origin)),
+        font_size_(c.font_size) {
+    Add(c, /*space_before=*/false);
+  }
+
+  // Whether `c` continues this run rather than starting the next.
+  bool Continues(const LayoutChar& c) const {
+    if (c.angle != angle_ || !SameSize(c.font_size))
+      return false;
+    auto [u0, u1, n0, n1] = Extent(c);
+    const double em = std::max(n1_ - n0_, n1 - n0);
+    if (std::abs(Across(c.origin) - baseline_) > 0.3 * em)
+      return false;
+    // A wide gap (the next column of a table) or a step back (the next line of a block whose
+    // line ends the engine did not mark) starts another run.
+    return u0 - u1_ <= em && u0 >= u1_ - em;
+  }
+
+  void Add(const LayoutChar& c, bool space_before) {
+    auto [u0, u1, n0, n1] = Extent(c);
+    if (text_.empty()) {
+      u0_ = u0, u1_ = u1, n0_ = n0, n1_ = n1;
+    } else {
+      u0_ = std::min(u0_, u0), u1_ = std::max(u1_, u1);
+      n0_ = std::min(n0_, n0), n1_ = std::max(n1_, n1);
+      if (space_before)
+        text_ += ' ';
+    }
+    AppendUtf8(text_, c.code);
+  }
+
+  TextRun Finish(float width, float height) && {
+    // The corner where the run begins, at the top of its glyphs.
+    double x = u0_ * u_.x + n0_ * n_.x;
+    double y = u0_ * u_.y + n0_ * n_.y;
+    return TextRun{.text = std::move(text_),
+                   .x = static_cast<float>(x / width),
+                   .y = static_cast<float>(y / height),
+                   .w = static_cast<float>((u1_ - u0_) / width),
+                   .h = static_cast<float>((n1_ - n0_) / height),
+                   .angle = angle_};
+  }
+
+ private:
+  struct Span {
+    double u0, u1, n0, n1;
+  };
+
+  double Along(DisplayPoint p) const { return p.x * u_.x + p.y * u_.y; }
+  double Across(DisplayPoint p) const { return p.x * n_.x + p.y * n_.y; }
+
+  // The character's box projected on the run's frame.
+  Span Extent(const LayoutChar& c) const {
+    const DisplayPoint corners[] = {
+        {c.left, c.top}, {c.right, c.top}, {c.left, c.bottom}, {c.right, c.bottom}};
+    Span span{Along(corners[0]), Along(corners[0]), Across(corners[0]), Across(corners[0])};
+    for (const DisplayPoint& p : corners) {
+      span.u0 = std::min(span.u0, Along(p)), span.u1 = std::max(span.u1, Along(p));
+      span.n0 = std::min(span.n0, Across(p)), span.n1 = std::max(span.n1, Across(p));
+    }
+    return span;
+  }
+
+  bool SameSize(double size) const {
+    if (!(size > 0) || !(font_size_ > 0))
+      return true;
+    const double ratio = size / font_size_;
+    return ratio > 0.9 && ratio < 1.0 / 0.9;
+  }
+
+  int32_t angle_;
+  DisplayPoint u_, n_;
+  double baseline_;
+  double font_size_;
+  double u0_ = 0, u1_ = 0, n0_ = 0, n1_ = 0;
+  std::string text_;
+};
+
+// A page that cannot be loaded: out of range beyond the pages, otherwise a failed load.
+std::string LayoutLoadFailure(uint64_t page, const EngineError& error) {
+  if (std::holds_alternative<PageIndexOutOfBounds>(error))
+    return PageOutOfRange(page, error);
+  return "failed to load page " + std::to_string(page) + ": " + EngineErrorText(error);
+}
+
+// The character's direction on the displayed page, in whole degrees.
+int32_t DisplayAngle(const PageGeometry& geometry, float radians) {
+  DisplayPoint d = geometry.TurnDirection(std::cos(radians), std::sin(radians));
+  auto degrees = static_cast<int32_t>(std::lround(std::atan2(d.y, d.x) * 180 / std::numbers::pi));
+  return (degrees % 360 + 360) % 360;
+}
+
+// The character's box in page space: the loose box (the font's full height, the same for every
+// character of a line) for level text, the glyph's own box otherwise, where the loose box does not
+// follow the turn. Nullopt when the engine gives neither.
+std::optional<FpdfRectF> CharBox(FpdfTextPage text, int index, float radians) {
+  const PdfiumApi& pdfium = Pdfium();
+  FpdfRectF box{};
+  if (std::abs(std::sin(radians)) < 0.02f && pdfium.FPDFText_GetLooseCharBox(text, index, &box) &&
+      box.left != box.right && box.top != box.bottom) {
+    return box;
+  }
+  double left = 0, right = 0, bottom = 0, top = 0;
+  if (!pdfium.FPDFText_GetCharBox(text, index, &left, &right, &bottom, &top))
+    return std::nullopt;
+  return FpdfRectF{static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
+                   static_cast<float>(bottom)};
+}
+
+// Every character of the text page, the drawn ones placed on the displayed page.
+std::vector<LayoutChar> ReadChars(FpdfTextPage text, const PageGeometry& geometry) {
+  const PdfiumApi& pdfium = Pdfium();
+  const int count = pdfium.FPDFText_CountChars(text);
+  std::vector<LayoutChar> chars;
+  chars.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) {
+    LayoutChar c{.code = pdfium.FPDFText_GetUnicode(text, i),
+                 .generated = pdfium.FPDFText_IsGenerated(text, i) == 1};
+    // Characters beyond the first 65,536 may come as two halves.
+    if (IsHighSurrogate(c.code) && i + 1 < count) {
+      char32_t low = pdfium.FPDFText_GetUnicode(text, i + 1);
+      if (IsLowSurrogate(low)) {
+        c.code = 0x10000 + ((c.code - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    if (c.generated || IsSpace(c.code) || IsLineEnd(c.code) || IsInvisible(c.code)) {
+      chars.push_back(c);
+      continue;
+    }
+    float radians = std::max(0.0f, pdfium.FPDFText_GetCharAngle(text, i));
+    std::optional<FpdfRectF> box = CharBox(text, i, radians);
+    if (!box)
+      continue;
+    DisplayPoint a = geometry.ToDisplay(box->left, box->top);
+    DisplayPoint b = geometry.ToDisplay(box->right, box->bottom);
+    c.left = std::min(a.x, b.x), c.right = std::max(a.x, b.x);
+    c.top = std::min(a.y, b.y), c.bottom = std::max(a.y, b.y);
+    double x = 0, y = 0;
+    c.origin = pdfium.FPDFText_GetCharOrigin(text, i, &x, &y) ? geometry.ToDisplay(x, y)
+                                                              : DisplayPoint{c.left, c.bottom};
+    c.font_size = pdfium.FPDFText_GetFontSize(text, i);
+    c.angle = DisplayAngle(geometry, radians);
+    chars.push_back(c);
+  }
+  return chars;
+}
+
+}  // namespace
+
+std::vector<TextRun> BuildTextRuns(const std::vector<LayoutChar>& chars,
+                                   float width,
+                                   float height) {
+  std::vector<TextRun> runs;
+  std::optional<OpenRun> run;
+  bool space = false;
+  auto finish = [&] {
+    if (run)
+      runs.push_back(std::move(*run).Finish(width, height));
+    run.reset();
+    space = false;
+  };
+  for (const LayoutChar& c : chars) {
+    if (IsLineEnd(c.code)) {
+      finish();
+    } else if (c.generated || IsSpace(c.code)) {
+      space = true;
+    } else if (!IsInvisible(c.code)) {
+      if (run && !run->Continues(c))
+        finish();
+      if (run)
+        run->Add(c, space);
+      else
+        run.emplace(c);
+      space = false;
+    }
+  }
+  finish();
+  return runs;
+}
+
+Result<TextLayout> ReadTextLayout(OpenDocument& doc, uint64_t index) {
+  auto page = doc.LoadPage(index);
+  if (!page)
+    return Fail(LayoutLoadFailure(index, page.error()));
+  const PdfiumApi& pdfium = Pdfium();
+  ScopedTextPage text(pdfium.FPDFText_LoadPage(page->get()));
+  if (!text) {
+    return Fail("failed to extract text from page " + std::to_string(index) + ": " +
+                EngineErrorText(PdfiumLibraryInternalError{PdfiumFailure::kUnknown}));
+  }
+  const PageGeometry geometry = PageGeometry::Of(page->get());
+  if (!(geometry.width() > 0) || !(geometry.height() > 0))
+    return TextLayout{};
+  return TextLayout{
+      .runs = BuildTextRuns(ReadChars(text.get(), geometry), geometry.width(), geometry.height())};
+}
+
+}  // namespace pellam

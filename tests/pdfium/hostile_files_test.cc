@@ -1,0 +1,145 @@
+// Damaged and hostile files: each is answered promptly, a damaged page fails alone, and no good
+// page is hidden behind a bad one.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+
+#include "src/pdfium/channel.h"
+#include "tests/support/real_engine.h"
+
+namespace pellam {
+namespace {
+
+using testing::FixtureDoc;
+using testing::FixturePage;
+using testing::RealEngine;
+using testing::TempDir;
+
+// Far longer than any of these files needs; only a hang runs into it.
+constexpr auto kPatience = std::chrono::seconds(10);
+
+// The worker's answer to `request`, or an error once kPatience has passed without one.
+template <typename Req>
+Result<ReplyValue<Req>> Answer(Req request) {
+  auto promise = std::make_shared<std::promise<Result<ReplyValue<Req>>>>();
+  auto answer = promise->get_future();
+  SendRequest(RealEngine(), std::move(request),
+              [promise](Result<ReplyValue<Req>> result) { promise->set_value(std::move(result)); });
+  if (answer.wait_for(kPatience) != std::future_status::ready)
+    return Fail("no answer within " + std::to_string(kPatience.count()) + " s");
+  return answer.get();
+}
+
+// An open document, closed when the object goes away.
+class Opened {
+ public:
+  explicit Opened(const std::string& path) : id_(testing::NextTestDocumentId()) {
+    info_ = Answer(OpenRequest{.path = path, .id = id_});
+  }
+  ~Opened() { PostClose(RealEngine(), id_); }
+
+  DocumentId id() const { return id_; }
+  const Result<DocumentInfo>& info() const { return info_; }
+
+ private:
+  DocumentId id_;
+  Result<DocumentInfo> info_;
+};
+
+using Size = std::pair<float, float>;
+
+std::vector<Size> SizesOf(const DocumentInfo& info) {
+  std::vector<Size> sizes;
+  for (const PageSize& page : info.pages)
+    sizes.emplace_back(page.width, page.height);
+  return sizes;
+}
+
+// Outside the 612 x 792 media box: the visible area of the page is empty.
+constexpr testing::FixtureRect kCropOutside{1000, 1000, 2000, 2000};
+
+TEST(HostileFilesTest, EveryCountedPageIsListedWithASize) {
+  const FixturePage small{.width = 300, .height = 400};
+  const FixturePage missing{.missing = true};
+  const FixturePage zero_size{.crop_box = kCropOutside};
+  const struct {
+    const char* name;
+    FixtureDoc doc;
+    std::vector<Size> sizes;
+  } kCases[] = {
+      {"middle page missing: it takes the size of the page before it",
+       {.pages = {{}, missing, small}},
+       {{612, 792}, {612, 792}, {300, 400}}},
+      {"first page missing: Letter", {.pages = {missing, small}}, {{612, 792}, {300, 400}}},
+      {"a page of zero size",
+       {.pages = {small, zero_size, {}}},
+       {{300, 400}, {300, 400}, {612, 792}}},
+      {"a page count two beyond the pages",
+       {.pages = {small}, .claimed_page_count = 3},
+       {{300, 400}, {300, 400}, {300, 400}}},
+      {"a page count far beyond the pages ends at the last measurable page",
+       {.pages = {{}, missing, small}, .claimed_page_count = 1'000'000},
+       {{612, 792}, {612, 792}, {300, 400}}},
+  };
+  TempDir dir;
+  for (const auto& c : kCases) {
+    Opened doc(dir.Write("pages.pdf", c.doc));
+    ASSERT_TRUE(doc.info()) << c.name << ": " << doc.info().error();
+    EXPECT_EQ(SizesOf(*doc.info()), c.sizes) << c.name;
+  }
+}
+
+TEST(HostileFilesTest, ADamagedPageFailsAloneWithItsOwnMessage) {
+  TempDir dir;
+  Opened doc(dir.Write("damaged.pdf", {.pages = {
+                                           {.lines = {"alpha fox"}},
+                                           {.missing = true},
+                                           {.lines = {"fox beta"}},
+                                           {.lines = {"hidden fox"}, .crop_box = kCropOutside},
+                                       }}));
+  ASSERT_TRUE(doc.info()) << doc.info().error();
+  const std::string kEngineFailure = "PdfiumLibraryInternalError(\n    Unknown,\n)";
+
+  EXPECT_EQ(Answer(RenderRequest{.id = doc.id(), .page = 1, .width = 200}).error(),
+            "failed to render page 1: " + kEngineFailure);
+  EXPECT_EQ(Answer(RenderRequest{.id = doc.id(), .page = 3, .width = 200}).error(),
+            "failed to render page 3: " + kEngineFailure);
+  EXPECT_TRUE(Answer(RenderRequest{.id = doc.id(), .page = 2, .width = 200}));
+  EXPECT_EQ(Answer(RenderRequest{.id = doc.id(), .page = 4, .width = 200}).error(),
+            "page 4 is out of range: PageIndexOutOfBounds");
+
+  EXPECT_EQ(Answer(PageTextRequest{.id = doc.id(), .page = 1}).error(),
+            "failed to load page 1: " + kEngineFailure);
+  EXPECT_EQ(Answer(PageTextRequest{.id = doc.id(), .page = 2}).value(), "fox beta");
+  EXPECT_EQ(Answer(PageTextRequest{.id = doc.id(), .page = 4}).error(),
+            "page 4 is out of range: PageIndexOutOfBounds");
+
+  // The search goes on past the page that cannot be loaded; the page without a size has no hits.
+  auto hits = Answer(SearchRequest{.id = doc.id(), .query = "fox", .first = 0, .count = 10});
+  ASSERT_TRUE(hits) << hits.error();
+  std::vector<uint64_t> pages;
+  for (const SearchHit& hit : *hits)
+    pages.push_back(hit.page);
+  EXPECT_EQ(pages, (std::vector<uint64_t>{0, 2}));
+}
+
+TEST(HostileFilesTest, OnlyRegularFilesAreOpened) {
+  TempDir dir;
+  const std::string fifo = (dir.path() / "pipe.pdf").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, dir.path().string(), std::string("/dev/null")}) {
+    Opened doc(path);
+    ASSERT_FALSE(doc.info()) << path;
+    EXPECT_EQ(doc.info().error(), "could not open " + path + ": not a regular file");
+  }
+  // The worker is free for the next request.
+  Opened good(dir.Write("good.pdf", {.pages = {{}}}));
+  EXPECT_TRUE(good.info());
+}
+
+}  // namespace
+}  // namespace pellam
