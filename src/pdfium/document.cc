@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <variant>
 
 #include "src/pdfium/utf16.h"
 
@@ -57,6 +58,12 @@ int SourceFile::ReadBlock(void* param,
 
 std::string PageOutOfRange(uint64_t page, const EngineError& error) {
   return "page " + std::to_string(page) + " is out of range: " + EngineErrorText(error);
+}
+
+std::string PageLoadFailure(uint64_t page, const EngineError& error) {
+  if (std::holds_alternative<PageIndexOutOfBounds>(error))
+    return PageOutOfRange(page, error);
+  return "failed to load page " + std::to_string(page) + ": " + EngineErrorText(error);
 }
 
 std::expected<std::unique_ptr<OpenDocument>, EngineError> OpenDocument::Open(

@@ -49,6 +49,9 @@ enum class PageUse {
 // "page {page} is out of range: {error}": the message for a page index beyond the document's
 // pages (PageIndexOutOfBounds).
 std::string PageOutOfRange(uint64_t page, const EngineError& error);
+// The message for a page that could not be loaded to be read: PageOutOfRange for an index beyond
+// the pages, else "failed to load page {page}: {error}" (a listed page the engine cannot load).
+std::string PageLoadFailure(uint64_t page, const EngineError& error);
 
 // One open document of the registry. Worker thread only.
 class OpenDocument {

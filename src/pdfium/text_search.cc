@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <limits>
 #include <string>
-#include <variant>
 
 #include "src/pdfium/page_geometry.h"
 #include "src/pdfium/page_requests.h"
@@ -10,13 +9,6 @@
 
 namespace pellam {
 namespace {
-
-// An index beyond the document's pages is out of range; a page the engine cannot load is not.
-std::string PageTextLoadFailure(uint64_t page, const EngineError& error) {
-  if (std::holds_alternative<PageIndexOutOfBounds>(error))
-    return PageOutOfRange(page, error);
-  return "failed to load page " + std::to_string(page) + ": " + EngineErrorText(error);
-}
 
 // Rectangles of one occurrence, in the engine's order.
 std::vector<HitRect> OccurrenceRects(FpdfTextPage text,
@@ -80,7 +72,7 @@ std::string SearchPage(FpdfPage page,
 Result<std::string> ReadPageText(OpenDocument& doc, uint64_t index) {
   auto page = doc.LoadPage(index);
   if (!page)
-    return Fail(PageTextLoadFailure(index, page.error()));
+    return Fail(PageLoadFailure(index, page.error()));
   const PdfiumApi& pdfium = Pdfium();
   ScopedTextPage text(pdfium.FPDFText_LoadPage(page->get()));
   if (!text) {

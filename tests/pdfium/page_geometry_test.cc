@@ -22,7 +22,7 @@ using testing::RealEngine;
 
 // An upright 600 x 800 page box at the origin, turned `turns` quarters clockwise.
 PageGeometry Portrait(int turns) {
-  bool sideways = turns % 2 == 1;
+  bool sideways = turns % 2 != 0;
   return PageGeometry(FpdfRectF{.left = 0, .top = 800, .right = 600, .bottom = 0}, turns,
                       sideways ? 800 : 600, sideways ? 600 : 800);
 }

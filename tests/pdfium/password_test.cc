@@ -26,26 +26,27 @@ struct Protection {
 };
 
 constexpr Protection kProtections[] = {
-    {"rc4-40", "user-secret", kOwner, "40 --allow-weak-crypto"},
-    {"rc4-128", "user-secret", kOwner, "128 --use-aes=n --allow-weak-crypto"},
+    {"rc4-40", "user-secret", kOwner, "40"},
+    {"rc4-128", "user-secret", kOwner, "128 --use-aes=n"},
     {"aes-128", "user-secret", kOwner, "128 --use-aes=y"},
     {"aes-256", "user-secret", kOwner, "256"},
     // Typed passwords arrive as UTF-8, whatever encoding the scheme itself uses.
-    {"rc4-128-non-ascii", "pässwört", kOwner, "128 --use-aes=n --allow-weak-crypto"},
+    {"rc4-128-non-ascii", "pässwört", kOwner, "128 --use-aes=n"},
     {"aes-256-non-ascii", "pässwört", kOwner, "256"},
     // Only the permissions are protected.
     {"owner-only", "", kOwner, "256 --print=none --modify=none"},
     {"empty-passwords", "", "", "128 --use-aes=y"},
 };
 
-// Writes the plain document encrypted as `protection` says; empty when qpdf fails.
+// Writes the plain document encrypted as `protection` says; empty when qpdf fails. RC4 is weak,
+// but readers still meet it, so qpdf is told to write it.
 std::string WriteProtected(const TempDir& dir, const Protection& protection) {
   std::string plain = dir.Write("plain.pdf", {.pages = {FixturePage{.lines = {kLine}}},
                                               .outline = {{.title = "Summary", .page = 0}}});
   std::string path = (dir.path() / (std::string(protection.name) + ".pdf")).string();
-  std::string command = std::string("qpdf --encrypt '") + protection.user + "' '" +
-                        protection.owner + "' " + protection.scheme + " -- '" + plain + "' '" +
-                        path + "'";
+  std::string command = std::string("qpdf --allow-weak-crypto --encrypt '") + protection.user +
+                        "' '" + protection.owner + "' " + protection.scheme + " -- '" + plain +
+                        "' '" + path + "'";
   return std::system(command.c_str()) == 0 ? path : "";
 }
 

@@ -382,5 +382,26 @@ describe("viewer", () => {
     fireEvent.keyDown(window, { key: "End" });
     fireEvent.keyDown(window, { key: "n" });
     expect(dom.requested()).toEqual([]);
+    expect(screen.getByRole("status").textContent).toBe("a.pdf has no pages that can be shown.");
+  });
+
+  it("says the document is opening until its first page is drawn, in its tab and over the column", async () => {
+    const { reader } = await start({ "/docs/a.pdf": { pages: pages(3) } });
+    let answer!: () => void;
+    const held = new Promise<void>((resolve) => (answer = resolve));
+    const invoke = reader["services"].invoke;
+    reader["services"].invoke = (async (name: string, args: unknown) => {
+      if (name === "open_document") await held;
+      return invoke(name as never, args as never);
+    }) as typeof invoke;
+    const opening = reader.openPath("/docs/a.pdf");
+    await waitFor(() => expect(screen.getAllByText("Opening a.pdf…")).toHaveLength(2));
+    expect(screen.queryByText("Open a PDF")).toBeNull();
+    answer();
+    await opening;
+    measureViewer();
+    expect(screen.getByRole("status").textContent).toBe("Opening a.pdf…");
+    act(() => dom.finish(dom.requested()[0]!, true));
+    await waitFor(() => expect(screen.queryByText("Opening a.pdf…")).toBeNull());
   });
 });

@@ -17,6 +17,7 @@ import { useViewerSize } from "./shell/viewerSize";
 import { Sidebar } from "./sidebar/Sidebar";
 import { hitsByPage, pagesWithHits } from "./viewer/hits";
 import { PasswordPrompt } from "./viewer/PasswordPrompt";
+import { openingLabel } from "./viewer/labels";
 import { nextResultPages } from "./viewer/prefetch";
 import { Viewer } from "./viewer/Viewer";
 
@@ -24,11 +25,6 @@ export interface AppProps {
   services: Services;
   /** Where printing puts its content and how it loads page images; the page's own by default. */
   printEnv?: PrintEnvironment;
-}
-
-/** What a document shows while it is being opened, until its first page is drawn. */
-export function openingLabel(path: string): string {
-  return `Opening ${fileName(path)}…`;
 }
 
 export function shortcutPrefix(userAgent: string): string {
@@ -153,7 +149,6 @@ export function App({ services, printEnv }: AppProps) {
               onScrollHandled={onScrollHandled}
               hits={hits}
               currentHit={state.currentHit}
-              openingLabel={openingLabel(entry.doc.path)}
               prefetchPages={prefetchPages}
             />
           </div>

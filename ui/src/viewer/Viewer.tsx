@@ -15,6 +15,7 @@ import { tileUrl } from "../tiles";
 import { mostVisiblePage, tileWidth, visibleRange } from "../visibility";
 import { devicePixelRatio } from "./pixelRatio";
 import type { HitsByPage } from "./hits";
+import { noPagesLabel, openingLabel } from "./labels";
 import { PageView } from "./PageView";
 import { usePrefetch } from "./prefetch";
 import { canvasHeight, driftsFromThumb, followScroll, placeAt, type ScrollPlace } from "./scrollWindow";
@@ -35,8 +36,6 @@ export interface ViewerProps {
   onScrollHandled: (request: ScrollRequest) => void;
   hits: HitsByPage;
   currentHit: number;
-  /** Shown over the column until its first page image is drawn. */
-  openingLabel: string;
   /** Pages the reader is likely to go to next, whose images are loaded ahead. */
   prefetchPages?: readonly number[];
 }
@@ -240,10 +239,16 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
           {views}
         </div>
       </div>
-      {!drawn && doc.page_count > 0 && (
+      {doc.page_count === 0 ? (
         <div class="viewer-opening" role="status">
-          {props.openingLabel}
+          {noPagesLabel(doc.path)}
         </div>
+      ) : (
+        !drawn && (
+          <div class="viewer-opening" role="status">
+            {openingLabel(doc.path)}
+          </div>
+        )
       )}
     </>
   );

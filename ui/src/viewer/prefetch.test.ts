@@ -16,7 +16,8 @@ describe("nextResultPages", () => {
     ["before one is shown: the first at or after the current page", [2, 9, 40], -1, 10, [40]],
     ["before one is shown, past the last: the first", [2, 9], -1, 50, [2]],
     ["the results after and before the shown one", [2, 9, 40], 1, 9, [40, 2]],
-    ["wrapping at either end", [2, 9, 40], 2, 40, [2, 9]],
+    ["wrapping forwards at the end", [2, 9, 40], 2, 40, [2, 9]],
+    ["not backwards from the first", [2, 9, 40], 0, 2, [9]],
     ["one page either way", [7, 7], 0, 7, [7]],
   ])("%s", (_name, pages, currentHit, currentPage, expected) => {
     expect(nextResultPages(results(pages), currentHit, currentPage)).toEqual(expected);

@@ -3,8 +3,9 @@ import type { FindResults } from "../reader/findResults";
 import { prefetchTile } from "./tileLoader";
 
 /**
- * The pages the find keys lead to next: the results after and before the shown one, or, before
- * one is shown, the first result at or after the current page.
+ * The pages the find keys lead to next: the results after and before the shown one (not
+ * wrapping backwards to the last result, which moves while a search is still running), or,
+ * before one is shown, the first result at or after the current page.
  */
 export function nextResultPages(results: FindResults, currentHit: number, currentPage: number): number[] {
   const n = results.count;
@@ -15,8 +16,9 @@ export function nextResultPages(results: FindResults, currentHit: number, curren
     const first = results.firstAtOrAfter(currentPage);
     return [results.page(first < 0 ? 0 : first)];
   }
-  const pages = [results.page((currentHit + 1) % n), results.page((currentHit - 1 + n) % n)];
-  return pages[0] === pages[1] ? [pages[0]!] : pages;
+  const next = results.page((currentHit + 1) % n);
+  const previous = currentHit > 0 ? results.page(currentHit - 1) : next;
+  return previous === next ? [next] : [next, previous];
 }
 
 /** Loads the images of `urls` ahead while they are wanted. */
