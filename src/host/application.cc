@@ -44,7 +44,8 @@ RefPtr<WebKitWebContext> MakeWebContext() {
   auto context = RefPtr<WebKitWebContext>::Adopt(
       webkit_web_context_new_with_website_data_manager(data_manager.get()));
   // Page images are cached by the back end and held by the page while shown; a browser's memory
-  // and disk caches would only keep more copies of them (hundreds of megabytes after a long scroll).
+  // and disk caches would only keep more copies of them (hundreds of megabytes after a long
+  // scroll).
   webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   return context;
 }

@@ -66,6 +66,11 @@ std::string PageLoadFailure(uint64_t page, const EngineError& error) {
   return "failed to load page " + std::to_string(page) + ": " + EngineErrorText(error);
 }
 
+std::string TextExtractionFailure(uint64_t page) {
+  return "failed to extract text from page " + std::to_string(page) + ": " +
+         EngineErrorText(PdfiumLibraryInternalError{PdfiumFailure::kUnknown});
+}
+
 std::expected<std::unique_ptr<OpenDocument>, EngineError> OpenDocument::Open(
     const std::string& path,
     const std::optional<std::string>& password) {

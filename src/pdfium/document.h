@@ -52,6 +52,8 @@ std::string PageOutOfRange(uint64_t page, const EngineError& error);
 // The message for a page that could not be loaded to be read: PageOutOfRange for an index beyond
 // the pages, else "failed to load page {page}: {error}" (a listed page the engine cannot load).
 std::string PageLoadFailure(uint64_t page, const EngineError& error);
+// "failed to extract text from page {page}: {error}": the engine gave a loaded page no text page.
+std::string TextExtractionFailure(uint64_t page);
 
 // One open document of the registry. Worker thread only.
 class OpenDocument {

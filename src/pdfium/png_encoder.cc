@@ -414,9 +414,11 @@ class Encoder {
   }
 
   // Starts a row: the whole row as one match when it repeats the row above (the filter byte
-  // matches too), else the filter byte. True when the row is done.
+  // matches too) and is long enough to be a match, else the filter byte. True when the row is
+  // done.
   bool BeginRow(BitWriter& w, const uint8_t* row, const uint8_t* above) const {
-    if (above != nullptr && std::memcmp(row, above, row_bytes_) == 0) {
+    if (above != nullptr && row_bytes_ + 1 >= kMinMatch &&
+        std::memcmp(row, above, row_bytes_) == 0) {
       PutMatch(w, row_bytes_ + 1, above_matches_);
       return true;
     }

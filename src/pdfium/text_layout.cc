@@ -5,7 +5,6 @@
 #include <numbers>
 #include <optional>
 #include <string>
-#include <variant>
 
 namespace pellam {
 namespace {
@@ -143,13 +142,6 @@ class OpenRun {
   std::string text_;
 };
 
-// A page that cannot be loaded: out of range beyond the pages, otherwise a failed load.
-std::string LayoutLoadFailure(uint64_t page, const EngineError& error) {
-  if (std::holds_alternative<PageIndexOutOfBounds>(error))
-    return PageOutOfRange(page, error);
-  return "failed to load page " + std::to_string(page) + ": " + EngineErrorText(error);
-}
-
 // The character's direction on the displayed page, in whole degrees.
 int32_t DisplayAngle(const PageGeometry& geometry, float radians) {
   DisplayPoint d = geometry.TurnDirection(std::cos(radians), std::sin(radians));
@@ -249,13 +241,11 @@ std::vector<TextRun> BuildTextRuns(const std::vector<LayoutChar>& chars,
 Result<TextLayout> ReadTextLayout(OpenDocument& doc, uint64_t index) {
   auto page = doc.LoadPage(index);
   if (!page)
-    return Fail(LayoutLoadFailure(index, page.error()));
+    return Fail(PageLoadFailure(index, page.error()));
   const PdfiumApi& pdfium = Pdfium();
   ScopedTextPage text(pdfium.FPDFText_LoadPage(page->get()));
-  if (!text) {
-    return Fail("failed to extract text from page " + std::to_string(index) + ": " +
-                EngineErrorText(PdfiumLibraryInternalError{PdfiumFailure::kUnknown}));
-  }
+  if (!text)
+    return Fail(TextExtractionFailure(index));
   const PageGeometry geometry = PageGeometry::Of(page->get());
   if (!(geometry.width() > 0) || !(geometry.height() > 0))
     return TextLayout{};

@@ -75,10 +75,8 @@ Result<std::string> ReadPageText(OpenDocument& doc, uint64_t index) {
     return Fail(PageLoadFailure(index, page.error()));
   const PdfiumApi& pdfium = Pdfium();
   ScopedTextPage text(pdfium.FPDFText_LoadPage(page->get()));
-  if (!text) {
-    return Fail("failed to extract text from page " + std::to_string(index) + ": " +
-                EngineErrorText(PdfiumLibraryInternalError{PdfiumFailure::kUnknown}));
-  }
+  if (!text)
+    return Fail(TextExtractionFailure(index));
   float H = pdfium.FPDF_GetPageHeightF(page->get());
   float W = pdfium.FPDF_GetPageWidthF(page->get());
   double left = std::min(0.0f, W), right = std::max(0.0f, W);

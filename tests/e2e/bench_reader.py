@@ -325,6 +325,55 @@ def bench_scroll(app: App, name: str, start: float, step: float, frames: int,
           f"({worst['views']} in all at that moment)")
 
 
+def bench_huge_open(samples: int = 5) -> None:
+    """A 100,000-page document: the engine's own open (the command-line tool) against the
+    program's drop-to-first-page-image time, and the longest gap between display frames while it
+    opens."""
+    engine = REPO / "build" / "tools" / "pellam-engine"
+    with tempfile.TemporaryDirectory() as folder:
+        folder = Path(folder)
+        huge = write_pdf(folder / "huge.pdf", [(612, 792)] * 100_000, shared_text="Same text")
+        engine_times = []
+        for _ in range(samples):
+            start = time.perf_counter()
+            subprocess.run([str(engine), "info", str(huge), "--page-runs"], check=True,
+                           capture_output=True)
+            engine_times.append((time.perf_counter() - start) * 1000)
+        with standalone_app(folder / "home", "bench-huge") as app:
+            app.execute(INSTRUMENT)
+            opened, gaps = [], []
+            for _ in range(samples):
+                close_all(app)
+                time.sleep(0.3)
+                result = app.execute_async(
+                    """const [path, done] = arguments;
+                    const bench = window.__bench;
+                    const start = performance.now();
+                    let last = start, gap = 0, running = true;
+                    const tick = () => {
+                      const now = performance.now();
+                      gap = Math.max(gap, now - last);
+                      last = now;
+                      if (running) bench.raf(tick);
+                    };
+                    bench.raf(tick);
+                    const observer = new MutationObserver(() => {
+                      if (!document.querySelector('.viewer .page-img')) return;
+                      observer.disconnect();
+                      bench.raf(() => { running = false; done({opened: performance.now() - start, gap}); });
+                    });
+                    observer.observe(document.getElementById('root'), {childList: true, subtree: true});
+                    window.__pellamHostEvent('file-drop', {paths: [path]});""", str(huge))
+                opened.append(result["opened"])
+                gaps.append(result["gap"])
+    engine_median = statistics.median(engine_times)
+    print(f"100,000 pages, engine open (command-line tool, process start included): "
+          f"{summary(engine_times)}")
+    print(f"100,000 pages, drop to first page image drawn: {summary(opened)}; "
+          f"ratio {statistics.median(opened) / engine_median:.2f}")
+    print(f"100,000 pages, longest gap between frames while opening: {summary(gaps)}")
+
+
 def bench_document(document: Path, detail: bool, extra_env: dict[str, str]) -> None:
     """Reading-pace scrolling through a real document, with the sidebar open and closed."""
     with tempfile.TemporaryDirectory() as folder:
@@ -357,10 +406,15 @@ def main() -> None:
     parser.add_argument("--document", type=Path,
                         help="scroll this PDF at reading pace instead of running every benchmark "
                              "on the generated 10,000-page document")
+    parser.add_argument("--huge", action="store_true",
+                        help="only the opening of a 100,000-page document")
     parser.add_argument("--env", action="append", default=[], metavar="KEY=VALUE",
                         help="environment of the program (repeatable)")
     options = parser.parse_args()
     extra_env = dict(item.split("=", 1) for item in options.env)
+    if options.huge:
+        bench_huge_open()
+        return
     if options.document:
         bench_document(options.document.resolve(), options.detail, extra_env)
         return

@@ -57,8 +57,8 @@ Result<DocumentInfo> Open(DocumentId id,
                    OpenRequest{.path = path, .id = id, .password = std::move(password)});
 }
 
-// What the engine reads from an opened document: its text, outline and a page image all come
-// through the decryption.
+// What the engine reads from an opened document: its text, outline, search and page image all
+// come through the decryption.
 void ExpectReadable(DocumentId id) {
   EXPECT_EQ(RoundTrip(RealEngine(), PageTextRequest{.id = id, .page = 0}).value_or("failed"),
             kLine);

@@ -189,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"GreyTextWithNoiseBand", PngColour::kGrey, 700, 400, 0, Content::kTextWithNoiseBand,
              0.6},
         Case{"GreyOnePixel", PngColour::kGrey, 1, 1, 0, Content::kNoise, 80},
+        // Rows of two bytes with the filter byte: too short to be a match of the row above.
+        Case{"GreyOnePixelColumn", PngColour::kGrey, 1, 8, 0, Content::kFlat, 40},
         Case{"GreyNarrowPage", PngColour::kGrey, 16, 21, 0, Content::kText, 2},
         Case{"GreyRowsBeyondTheWindow", PngColour::kGrey, 40000, 6, 0, Content::kFlat, 0.02},
         Case{"GreyPaddedRows", PngColour::kGrey, 333, 50, 5, Content::kText, 0.6}),

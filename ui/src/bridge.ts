@@ -1,6 +1,13 @@
 // The page's only way to reach the host: named commands with a reply, and events the host pushes.
 
-import type { DocumentId, DocumentInfo, OutlineNode, RunsDocumentInfo, SearchHit } from "./types";
+import type {
+  DocumentId,
+  DocumentInfo,
+  OutlineNode,
+  RunsDocumentInfo,
+  SearchHit,
+  TextLayout,
+} from "./types";
 
 type NoArgs = Record<string, never>;
 
@@ -13,6 +20,7 @@ export interface Commands {
   close_document: { args: { id: DocumentId }; result: null };
   document_outline: { args: { id: DocumentId }; result: OutlineNode[] };
   page_text: { args: { id: DocumentId; page: number }; result: string };
+  page_text_layout: { args: { id: DocumentId; page: number }; result: TextLayout };
   search_pages: {
     args: { id: DocumentId; query: string; first: number; count: number };
     result: SearchHit[];

@@ -40,6 +40,7 @@ describe("decideKey with a document", () => {
     ["[", "", "previous-page", false],
     ["Home", "", "first-page", false],
     ["End", "ctrl", "last-page", false],
+    ["a", "ctrl", "select-page-text", true],
   ])("%s with %j → %s", (key, mods, command, suppress) => {
     expect(press(key, mods)).toEqual({ command, suppress });
   });
@@ -58,6 +59,7 @@ describe("decideKey in a text field", () => {
     expect(press("F3", "", inField).command).toBe("find-next");
     expect(press("=", "ctrl", inField).command).toBe("zoom-in");
     expect(press("0", "ctrl", inField).command).toBe("fit-width");
+    expect(press("a", "ctrl", inField)).toEqual({ command: null, suppress: false });
     for (const key of ["n", "p", "]", "Escape", "Home", "End"]) {
       expect(press(key, "", inField)).toEqual({ command: null, suppress: false });
     }
@@ -68,7 +70,7 @@ describe("decideKey without a document", () => {
   const none = { hasDocument: false };
   it("still opens, and suppresses the web view's find, print and close", () => {
     expect(press("o", "ctrl", none)).toEqual({ command: "open", suppress: true });
-    for (const key of ["f", "p", "w"]) {
+    for (const key of ["f", "p", "w", "a"]) {
       expect(press(key, "ctrl", none)).toEqual({ command: null, suppress: true });
     }
   });

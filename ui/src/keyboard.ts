@@ -18,7 +18,8 @@ export type KeyCommand =
   | "next-page"
   | "previous-page"
   | "first-page"
-  | "last-page";
+  | "last-page"
+  | "select-page-text";
 
 export interface KeyInput {
   key: string;
@@ -91,6 +92,10 @@ export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
   }
   if (mod && key === "0") {
     return needsDocument("fit-width", false);
+  }
+  // Select all: the current page's text, never the window's controls; a text field keeps its own.
+  if (mod && letter === "a" && !context.inTextField) {
+    return needsDocument("select-page-text", true);
   }
   if (!doc || context.inTextField) {
     return ignore;

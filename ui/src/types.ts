@@ -45,6 +45,27 @@ export interface HitRect {
   h: number;
 }
 
+/**
+ * A stretch of a page's text on one baseline, for the page's text layer. (x, y) is the corner
+ * where the run begins at the top of its glyphs (the top-left corner for upright text); w and h
+ * are its length and height before it is turned by `angle`. All four are fractions of the
+ * displayed page's width and height.
+ */
+export interface TextRun {
+  text: string;
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+  /** The run's direction on the page in degrees clockwise, 0 to 359; 0 for normal text. */
+  angle: number;
+}
+
+/** A page's text runs in reading order. */
+export interface TextLayout {
+  runs: TextRun[];
+}
+
 export interface SearchHit {
   page: number;
   /** Never empty. */

@@ -1,4 +1,5 @@
 import type { KeyCommand } from "../keyboard";
+import { selectPageText } from "../viewer/textSelection";
 import type { Reader } from "./reader";
 import { activeEntry, activeTab } from "./state";
 
@@ -63,6 +64,9 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
       return;
     case "last-page":
       if (last >= 0) reader.goToPage(last);
+      return;
+    case "select-page-text":
+      selectPageText(entry.page);
       return;
   }
 }

@@ -8,6 +8,7 @@ import { parsePageNumber } from "../pageNumber";
 import { fileName, isPdfPath, samePath } from "../paths";
 import type { Services } from "../services";
 import type { DocumentId } from "../types";
+import { textLayouts } from "../viewer/textLayouts";
 import { FindDriver, type FindHost } from "./find";
 import { openLaunchFiles } from "./launch";
 import { openFailure, plainFailure } from "./messages";
@@ -179,6 +180,7 @@ export class Reader implements FindHost {
       this.services.invoke("close_document", { id }).catch(() => {
         // The tab is gone already; nothing is left to undo.
       });
+      textLayouts().dropDocument(id);
     }
     const rest = documents.filter((entry) => entry.doc.id !== id);
     if (activeId !== id) {

@@ -1,11 +1,12 @@
-import { useEffect } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 import type { PageBox } from "../layout";
 import { pure } from "../pure";
 import { tileUrl } from "../tiles";
 import type { DocumentId } from "../types";
 import type { PageHit } from "./hits";
 import { ImageSlot } from "./ImageSlot";
-import { useTileImage, type TilePriority } from "./tileLoader";
+import { TextLayer } from "./TextLayer";
+import { TilePriority, useTileImage } from "./tileLoader";
 
 export interface PageViewProps {
   doc: DocumentId;
@@ -41,15 +42,33 @@ function PageViewContent(props: PageViewProps) {
     }
   }, [settled, onDrawn]);
 
+  // With a text layer, the page is read from its text and the image is decoration.
+  const [hasText, setHasText] = useState(false);
   const n = index + 1;
   return (
     <div
       class={shown === null && !failed ? "page page-pending" : "page"}
       data-page={n}
+      role="region"
+      aria-label={`Page ${n}`}
       style={{ top: `${top}px`, left: `${box.left}px`, width: `${box.width}px`, height: `${box.height}px` }}
     >
       {image !== null && (
-        <ImageSlot image={image} class={dark ? "page-img page-img-dark" : "page-img"} alt={`Page ${n}`} />
+        <ImageSlot
+          image={image}
+          class={dark ? "page-img page-img-dark" : "page-img"}
+          alt={hasText ? "" : `Page ${n}`}
+        />
+      )}
+      {/* Under the find highlights, which let the pointer through to it. */}
+      {shown !== null && (
+        <TextLayer
+          doc={doc}
+          index={index}
+          aspect={box.width / box.height}
+          urgent={priority === TilePriority.Visible}
+          onText={setHasText}
+        />
       )}
       {hits?.map((hit) =>
         hit.rects.map((r, j) => (

@@ -18,6 +18,8 @@ export const wrongPasswordText = "Wrong password, try again";
 export function PasswordPrompt({ path, onUnlock, onCancel }: PasswordPromptProps) {
   const field = useRef<HTMLInputElement>(null);
   const mounted = useRef(true);
+  // Set at once, so a second Enter before the next render does not send the emptied field.
+  const pending = useRef(false);
   const [wrong, setWrong] = useState(false);
   const [busy, setBusy] = useState(false);
 
@@ -31,13 +33,15 @@ export function PasswordPrompt({ path, onUnlock, onCancel }: PasswordPromptProps
   const submit = async (event: Event) => {
     event.preventDefault();
     const input = field.current;
-    if (!input || busy) {
+    if (!input || pending.current) {
       return;
     }
     const password = input.value;
     input.value = "";
+    pending.current = true;
     setBusy(true);
     const outcome = await onUnlock(password);
+    pending.current = false;
     if (!mounted.current) {
       return;
     }

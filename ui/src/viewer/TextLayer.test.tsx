@@ -1,0 +1,122 @@
+import { act, cleanup, render } from "@testing-library/preact";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { installDomFakes, type DomFakes } from "../testing/domFakes";
+import { tileUrl } from "../tiles";
+import type { TextLayout } from "../types";
+import { PageView } from "./PageView";
+import { setTextLayouts, TextLayouts } from "./textLayouts";
+import { TilePriority } from "./tileLoader";
+
+const box = { top: 16, left: 0, width: 600, height: 800 };
+
+let dom: DomFakes;
+let asked: number[];
+let answers: Map<number, TextLayout | string>;
+
+beforeEach(() => {
+  dom = installDomFakes();
+  asked = [];
+  answers = new Map();
+  setTextLayouts(
+    new TextLayouts(async (_doc, page) => {
+      asked.push(page);
+      const answer = answers.get(page) ?? { runs: [] };
+      if (typeof answer === "string") throw answer;
+      return answer;
+    }),
+  );
+});
+
+afterEach(() => {
+  cleanup();
+  setTextLayouts(undefined);
+});
+
+function drawPage(index: number, hits?: { index: number; rects: { x: number; y: number; w: number; h: number }[] }[]) {
+  return render(
+    <PageView
+      doc={1}
+      index={index}
+      box={box}
+      top={16}
+      renderWidth={640}
+      priority={TilePriority.Visible}
+      dark={false}
+      hits={hits}
+      currentHit={-1}
+    />,
+  );
+}
+
+async function showImage(index: number) {
+  await act(async () => {
+    dom.finish(tileUrl(1, index, 640), true);
+    await Promise.resolve();
+  });
+  await act(async () => {
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  });
+}
+
+describe("text layer", () => {
+  it("comes after the image, under the highlights, and makes the image decoration", async () => {
+    answers.set(0, {
+      runs: [
+        { text: "Hello world", x: 0.1, y: 0.05, w: 0.4, h: 0.02, angle: 0 },
+        { text: "down", x: 0.9, y: 0.2, w: 0.1, h: 0.02, angle: 90 },
+      ],
+    });
+    const view = drawPage(0, [{ index: 0, rects: [{ x: 0.1, y: 0.05, w: 0.1, h: 0.02 }] }]);
+    const page = view.container.querySelector(".page")!;
+    expect(page.getAttribute("role")).toBe("region");
+    expect(page.getAttribute("aria-label")).toBe("Page 1");
+    // Nothing is asked for before the image is shown.
+    expect(asked).toEqual([]);
+
+    await showImage(0);
+    expect(asked).toEqual([0]);
+    const layer = page.querySelector(".text-layer")!;
+    expect([...page.children].map((child) => child.className)).toEqual([
+      "page-img-slot",
+      "text-layer",
+      "hit",
+    ]);
+    const runs = [...layer.querySelectorAll("span")];
+    expect(runs.map((run) => run.textContent)).toEqual(["Hello world", "down"]);
+    expect(runs[0]!.style.left).toBe("10%");
+    expect(runs[0]!.style.top).toBe("5%");
+    expect(runs[1]!.style.transform).toContain("rotate(90deg)");
+    expect(runs[1]!.dataset.sep).toBe("\n");
+    expect(page.querySelector("img")!.alt).toBe("");
+    // Nothing in the layer takes a place in the tab order.
+    expect(layer.querySelectorAll("[tabindex]")).toHaveLength(0);
+  });
+
+  it("leaves a page without text, or whose layout fails, as its labelled image", async () => {
+    answers.set(1, "failed to extract text from page 1: PdfiumLibraryInternalError(Unknown)");
+    const empty = drawPage(0);
+    const failing = drawPage(1);
+    await showImage(0);
+    await showImage(1);
+    expect(asked).toEqual([0, 1]);
+    for (const view of [empty, failing]) {
+      expect(view.container.querySelector(".text-layer")).toBeNull();
+      expect(view.container.querySelector("img")!.alt).not.toBe("");
+    }
+    expect(document.querySelector(".error")).toBeNull();
+  });
+
+  it("drops a layout that comes after its page left the column", async () => {
+    let answer: (layout: TextLayout) => void = () => {};
+    const layouts = new TextLayouts(() => new Promise((resolve) => (answer = resolve)));
+    setTextLayouts(layouts);
+    const view = drawPage(2);
+    await showImage(2);
+    view.unmount();
+    await act(async () => {
+      answer({ runs: [{ text: "late", x: 0, y: 0, w: 0.1, h: 0.02, angle: 0 }] });
+      await Promise.resolve();
+    });
+    expect(layouts.keptPages(1)).toEqual([]);
+  });
+});
