@@ -83,19 +83,23 @@ void Documents(const fs::path& folder) {
 }
 
 void Images(const fs::path& folder) {
-  // Width - 1, colour (bit 0: RGBA; bit 7: the render path), padding; then the pixels.
-  std::string grey = {char(7), char(0), char(3)};
-  for (int i = 0; i < 64; ++i)
-    grey += char(i < 32 ? 255 : i * 4);
-  Write(folder, "grey", grey);
-  std::string rgba = {char(3), char(1), char(0)};
-  for (int i = 0; i < 64; ++i)
-    rgba += char(i % 5 == 0 ? 0 : 200);
-  Write(folder, "rgba", rgba);
-  std::string page = {char(1), char(0x80), char(2)};
-  for (int i = 0; i < 48; ++i)
-    page += char(i % 4 == 3 ? 255 : 128);
-  Write(folder, "page", page);
+  // Width - 1 (two bytes, little end first), flags (bit 0: RGBA, bits 1-3: padding, bit 7: the
+  // render path), height - 1, then the pattern that fills the rows.
+  const auto image = [](int width, int flags, int height, std::string pattern) {
+    return std::string{char((width - 1) & 0xff), char((width - 1) >> 8), char(flags),
+                       char(height - 1)} +
+           pattern;
+  };
+  std::string text;  // white with a dark stem every few pixels
+  for (int i = 0; i < 40; ++i)
+    text += char(i % 13 < 2 ? 30 : 255);
+  Write(folder, "grey-text", image(200, 0b110, 60, text));
+  Write(folder, "grey-column", image(1, 0, 8, "\xff"));
+  Write(folder, "rgba-noise", image(64, 1, 16, "\x13\x9a\x07\xf1\x55\x02\xc3\x7e\x21"));
+  Write(folder, "rgba-wide", image(9000, 1, 3, std::string(8, '\xff')));
+  Write(folder, "render-grey",
+        image(300, 0x80, 40, std::string("\x80\x80\x80\xff\xff\xff\xff\xff")));
+  Write(folder, "render-colour", image(300, 0x80, 40, "\xff\x00\x00\xff\xff\xff\xff\xff"));
 }
 
 }  // namespace

@@ -2,11 +2,14 @@
 // header, filter bytes) and inflates back to exactly the pixels given, both when encoding
 // directly and on the render path that turns colourless pages into grey.
 //
-// Input: three bytes of shape (width, colour and row padding), then the pixels, as many whole
-// rows as they fill.
+// Input: two bytes of width, a byte of flags (bit 0: RGBA, bits 1-3: row padding, bit 7: the
+// render path), a byte of height, then a pattern that fills the image's rows over and over. Small
+// inputs thus reach wide images (rows beyond the compressor's window) and many rows (several
+// blocks and IDAT chunks) alike.
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -86,30 +89,31 @@ std::vector<uint8_t> PixelsOf(const Decoded& decoded, size_t row_bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 3)
+  if (size < 5)
     return 0;
-  const uint32_t width = 1 + data[0];
-  const bool render_path = data[1] & 0x80;
+  // RGBA rows of up to 48,000 bytes: wider than the 32 KiB window.
+  const uint32_t width = 1 + (data[0] | data[1] << 8) % 12'000;
+  const bool render_path = data[2] & 0x80;
   const pellam::PngColour colour =
-      render_path || (data[1] & 1) ? pellam::PngColour::kRgba : pellam::PngColour::kGrey;
-  const size_t padding = data[2] % 8;
+      render_path || (data[2] & 1) ? pellam::PngColour::kRgba : pellam::PngColour::kGrey;
+  const size_t padding = (data[2] >> 1) & 7;
   const size_t pixel_bytes = colour == pellam::PngColour::kRgba ? 4 : 1;
   const size_t row_bytes = width * pixel_bytes;
   const size_t stride = row_bytes + padding;
-  data += 3;
-  size -= 3;
-  const uint32_t height = static_cast<uint32_t>(size / row_bytes);
-  if (height == 0)
-    return 0;
+  // At most a quarter of a megabyte of pixels, so each input stays quick.
+  const uint32_t height = static_cast<uint32_t>(
+      std::clamp<size_t>((size_t{1} << 18) / row_bytes, 1, size_t{1} + data[3]));
+  const uint8_t* pattern = data + 4;
+  const size_t pattern_size = size - 4;
 
   // Rows `stride` bytes apart, the padding filled with a byte that must not show in the image.
-  std::vector<uint8_t> pixels;  // what the image must inflate to
+  std::vector<uint8_t> pixels(row_bytes * height);  // what the image must inflate to
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = pattern[i % pattern_size];
   auto buffer = std::make_unique<uint8_t[]>(stride * height);
   std::memset(buffer.get(), 0xA5, stride * height);
-  for (uint32_t row = 0; row < height; ++row) {
-    std::memcpy(&buffer[row * stride], data + row * row_bytes, row_bytes);
-    pixels.insert(pixels.end(), data + row * row_bytes, data + (row + 1) * row_bytes);
-  }
+  for (uint32_t row = 0; row < height; ++row)
+    std::memcpy(&buffer[row * stride], &pixels[row * row_bytes], row_bytes);
 
   if (!render_path) {
     auto png = pellam::EncodePng(buffer.get(), width, height, stride, colour);
@@ -135,6 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool grey = (*png)[25] == 0;  // the colour type byte of IHDR
   const size_t written_row_bytes = grey ? width : row_bytes;
   const Decoded decoded = Decode(*png, (written_row_bytes + 1) * height);
+  Check(decoded.width == width && decoded.height == height);
   const std::vector<uint8_t> written = PixelsOf(decoded, written_row_bytes);
   if (!grey) {
     Check(decoded.colour_type == 6 && written == pixels);

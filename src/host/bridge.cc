@@ -11,6 +11,7 @@
 
 #include "src/host/external_links.h"
 #include "src/host/file_dialog.h"
+#include "src/host/file_watch.h"
 #include "src/host/gobject_ptr.h"
 #include "src/host/main_thread.h"
 #include "src/lib/commands.h"
@@ -73,6 +74,26 @@ void SetWindowTitle(GtkWindow* window, const Json& args, const PendingCall& call
   call.Answer("null");
 }
 
+// Whether each path names an existing regular file (links followed), for the list of recent
+// documents.
+void FilesExist(const Json& args, const PendingCall& call) {
+  auto paths = args.find("paths");
+  if (paths == args.end() || !paths->is_array()) {
+    call.Answer(Fail("files_exist needs an array argument paths"));
+    return;
+  }
+  Json exist = Json::array();
+  for (const Json& path : *paths) {
+    if (!path.is_string()) {
+      call.Answer(Fail("files_exist needs an array of strings paths"));
+      return;
+    }
+    exist.push_back(static_cast<bool>(
+        g_file_test(path.get_ref<const std::string&>().c_str(), G_FILE_TEST_IS_REGULAR)));
+  }
+  call.Answer(exist.dump());
+}
+
 void OpenExternal(const Json& args, const PendingCall& call) {
   auto url = args.find("url");
   if (url == args.end() || !url->is_string()) {
@@ -88,8 +109,9 @@ void Dispatch(const BridgeTargets& targets,
               const Json& args,
               const PendingCall& call) {
   if (IsBackendCommand(command)) {
+    CommandDone done = [call](CommandResult result) { call.Answer(std::move(result)); };
     RunCommand(*targets.engine, *targets.launch_path, command, args,
-               [call](CommandResult result) { call.Answer(std::move(result)); });
+               FollowDocumentFiles(targets.file_watch, command, args, std::move(done)));
   } else if (command == "open_file_dialog") {
     ShowOpenFileDialog(targets.window,
                        [call](std::vector<std::string> paths) { call.Answer(JsonOfPaths(paths)); });
@@ -97,6 +119,8 @@ void Dispatch(const BridgeTargets& targets,
     SetWindowTitle(targets.window, args, call);
   } else if (command == "open_external") {
     OpenExternal(args, call);
+  } else if (command == "files_exist") {
+    FilesExist(args, call);
   } else {
     call.Answer(Fail("command " + command + " is not allowed"));
   }

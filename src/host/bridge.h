@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include "src/host/file_watch.h"
 #include "src/lib/engine_state.h"
 #include "src/lib/launch_path.h"
 
@@ -14,6 +15,8 @@ struct BridgeTargets {
   GtkWindow* window = nullptr;
   const EngineState* engine = nullptr;
   LaunchPath* launch_path = nullptr;
+  // Follows the documents that open_document and close_document open and close; may be null.
+  FileWatch* file_watch = nullptr;
 };
 
 // Serves the page's calls on the script-message handler "pellam" of `manager`: messages

@@ -204,14 +204,16 @@ void TakeLaunchPath(const Command& command, CommandDone done) {
   done(path ? StringToJson(*path) : "null");
 }
 
-// The launch files after the first, and those that could not be opened, handed out once:
-// {"paths": [...], "problems": [{"path": ..., "reason": ...}]}.
+// The launch files after the first, those that could not be opened, and the first one's page,
+// handed out once: {"paths": [...], "problems": [{"path": ..., "reason": ...}], "page": N | null}.
 void TakeOtherLaunchFiles(const Command& command, CommandDone done) {
   LaunchFiles others = command.launch_path.TakeOthers();
   json problems = json::array();
   for (LaunchProblem& problem : others.problems)
     problems.push_back({{"path", std::move(problem.path)}, {"reason", std::move(problem.reason)}});
-  json result = {{"paths", std::move(others.paths)}, {"problems", std::move(problems)}};
+  json result = {{"paths", std::move(others.paths)},
+                 {"problems", std::move(problems)},
+                 {"page", others.page ? json(*others.page) : json(nullptr)}};
   done(result.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 

@@ -26,6 +26,8 @@ void AppendPageSize(std::string& out, const PageSize& size) {
   out += '}';
 }
 
+// Recursive, one call a level: outlines come from the engine's walk, which keeps them within
+// kMaxOutlineDepth levels.
 void AppendOutline(std::string& out, const std::vector<OutlineNode>& nodes) {
   out += '[';
   for (size_t i = 0; i < nodes.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -96,6 +97,19 @@ std::optional<std::string> LaunchPath::Take() {
 LaunchFiles LaunchPath::TakeOthers() {
   std::lock_guard lock(mutex_);
   return std::exchange(others_, {});
+}
+
+void LaunchPath::Add(LaunchFiles files) {
+  std::lock_guard lock(mutex_);
+  auto next = files.paths.begin();
+  if (!path_ && next != files.paths.end()) {
+    path_ = std::move(*next++);
+    others_.page = files.page;
+  }
+  others_.paths.insert(others_.paths.end(), std::make_move_iterator(next),
+                       std::make_move_iterator(files.paths.end()));
+  others_.problems.insert(others_.problems.end(), std::make_move_iterator(files.problems.begin()),
+                          std::make_move_iterator(files.problems.end()));
 }
 
 }  // namespace pellam

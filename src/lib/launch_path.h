@@ -24,6 +24,8 @@ struct LaunchProblem {
 struct LaunchFiles {
   std::vector<std::string> paths;
   std::vector<LaunchProblem> problems;
+  // The 1-based page the first path opens at (--page), or nothing for where it was left.
+  std::optional<int> page;
 
   bool operator==(const LaunchFiles&) const = default;
 };
@@ -33,8 +35,8 @@ LaunchFiles FindLaunchFiles(const std::vector<std::string>& argv);
 // The first of FindLaunchFiles' paths.
 std::optional<std::string> FindLaunchPath(const std::vector<std::string>& argv);
 
-// The launch files, handed out once: the first path by Take, the other paths and the problems by
-// TakeOthers. Thread-safe.
+// The launch files, handed out once: the first path by Take, the other paths, the problems and the
+// first path's page by TakeOthers. Thread-safe.
 class LaunchPath {
  public:
   explicit LaunchPath(std::optional<std::string> path) : path_(std::move(path)) {}
@@ -42,6 +44,10 @@ class LaunchPath {
 
   std::optional<std::string> Take();
   LaunchFiles TakeOthers();
+
+  // Adds the files a later start of the program hands over: their first path becomes the launch
+  // path (with their page) when none is waiting, and the rest follow the waiting others.
+  void Add(LaunchFiles files);
 
  private:
   std::mutex mutex_;

@@ -13,7 +13,8 @@
 
 namespace pellam {
 
-SourceFile::SourceFile(int fd) : fd_(fd) {
+SourceFile::SourceFile(int fd, const struct stat& opened)
+    : fd_(fd), opened_size_(opened.st_size), opened_mtime_(opened.st_mtim) {
   off_t end = lseek(fd_, 0, SEEK_END);
   // The length is 64 bits wide here, so files over 4 GiB are described truly.
   access_.file_length = end < 0 ? 0 : static_cast<unsigned long>(end);
@@ -40,7 +41,13 @@ std::expected<std::unique_ptr<SourceFile>, EngineError> SourceFile::Open(const s
     close(fd);
     return std::unexpected(NotARegularFile{});
   }
-  return std::unique_ptr<SourceFile>(new SourceFile(fd));
+  return std::unique_ptr<SourceFile>(new SourceFile(fd, status));
+}
+
+bool SourceFile::Unchanged() const {
+  struct stat now {};
+  return fstat(fd_, &now) == 0 && now.st_size == opened_size_ &&
+         now.st_mtim.tv_sec == opened_mtime_.tv_sec && now.st_mtim.tv_nsec == opened_mtime_.tv_nsec;
 }
 
 int SourceFile::ReadBlock(void* param,
@@ -48,7 +55,7 @@ int SourceFile::ReadBlock(void* param,
                           unsigned char* buffer,
                           unsigned long size) {
   auto* file = static_cast<SourceFile*>(param);
-  if (position > static_cast<unsigned long>(LLONG_MAX))
+  if (position > static_cast<unsigned long>(LLONG_MAX) || !file->Unchanged())
     return 0;
   ssize_t got = pread(file->fd_, buffer, size, static_cast<off_t>(position));
   if (got <= 0)
@@ -102,6 +109,8 @@ std::expected<std::unique_ptr<OpenDocument>, EngineError> OpenDocument::Open(
 std::expected<SharedPage, EngineError> OpenDocument::LoadPage(uint64_t index, PageUse use) {
   if (index >= pages_.size())
     return std::unexpected(PageIndexOutOfBounds{});
+  if (!file_->Unchanged())
+    return std::unexpected(PdfiumLibraryInternalError{PdfiumFailure::kFileError});
   if (SharedPage kept = kept_pages_.Find(index))
     return kept;
   SharedPage page = ShareLoadedPage(Pdfium().FPDF_LoadPage(document(), static_cast<int>(index)));

@@ -1,6 +1,8 @@
 #ifndef PELLAM_PDFIUM_DOCUMENT_H_
 #define PELLAM_PDFIUM_DOCUMENT_H_
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -17,7 +19,10 @@
 namespace pellam {
 
 // The file a document reads from, with the engine's file-access record that refers to it. The
-// engine reads blocks through it on demand until the document is closed.
+// engine reads blocks through it on demand until the document is closed. Once the file's size or
+// modification time differs from what it was at open (it was rewritten in place), every read
+// fails: the document's bytes would be a mixture of two files, and the engine must fail rather
+// than present the new bytes as the document's own. Opening the path again reads the new file.
 class SourceFile {
  public:
   // Opens `path` as given, read-only. Anything but a regular file (a FIFO, a device, a
@@ -28,15 +33,19 @@ class SourceFile {
   SourceFile& operator=(const SourceFile&) = delete;
 
   FpdfFileAccess* access() { return &access_; }
+  // The file still has the size and modification time it had at open.
+  bool Unchanged() const;
 
  private:
-  explicit SourceFile(int fd);
+  SourceFile(int fd, const struct stat& opened);
   static int ReadBlock(void* param,
                        unsigned long position,
                        unsigned char* buffer,
                        unsigned long size);
 
   int fd_;
+  off_t opened_size_;
+  struct timespec opened_mtime_;
   FpdfFileAccess access_;
 };
 
@@ -69,8 +78,10 @@ class OpenDocument {
   FpdfForm form() const { return form_.get(); }
 
   // Page `index`, from the kept pages or loaded afresh: PageIndexOutOfBounds at or beyond the
-  // listed pages, an Unknown engine failure when the engine gives no page. A kept page draws and
-  // reads exactly as a fresh one. The caller lets go of the page before the document closes.
+  // listed pages, a FileError engine failure once the file has been rewritten (a page, even a
+  // kept one, may still need bytes from it), an Unknown one when the engine gives no page. A kept
+  // page draws and reads exactly as a fresh one. The caller lets go of the page before the document
+  // closes.
   std::expected<SharedPage, EngineError> LoadPage(uint64_t index, PageUse use = PageUse::kKeep);
 
   // The document's pages, measured at open: one entry for every page the engine counts, so a

@@ -10,6 +10,8 @@ namespace pellam {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+// What the engine reports for a hyphen drawn where a word breaks at the end of a line.
+constexpr char32_t kLineEndHyphen = 0x02;
 
 bool IsLineEnd(char32_t c) {
   return c == '\r' || c == '\n' || c == 0x2028 || c == 0x2029;
@@ -183,6 +185,8 @@ std::vector<LayoutChar> ReadChars(FpdfTextPage text, const PageGeometry& geometr
         ++i;
       }
     }
+    if (c.code == kLineEndHyphen && !c.generated)
+      c.code = '-';
     if (c.generated || IsSpace(c.code) || IsLineEnd(c.code) || IsInvisible(c.code)) {
       chars.push_back(c);
       continue;

@@ -374,8 +374,10 @@ def bench_huge_open(samples: int = 5) -> None:
     print(f"100,000 pages, longest gap between frames while opening: {summary(gaps)}")
 
 
-def bench_document(document: Path, detail: bool, extra_env: dict[str, str]) -> None:
-    """Reading-pace scrolling through a real document, with the sidebar open and closed."""
+def bench_document(document: Path, detail: bool, extra_env: dict[str, str],
+                   sweep_frames: int) -> None:
+    """Reading-pace scrolling through a real document, with the sidebar open and closed, then a
+    fast sweep from top to bottom."""
     with tempfile.TemporaryDirectory() as folder:
         with standalone_app(Path(folder) / "home", "bench-reader", extra_env) as app:
             print(f"{document.name}; load average {os.getloadavg()[0]:.1f} on "
@@ -393,6 +395,10 @@ def bench_document(document: Path, detail: bool, extra_env: dict[str, str]) -> N
                     time.sleep(0.5)
                 bench_scroll(app, f"reading pace from 20 %, sidebar {sidebar}", 0.2,
                              READING_PACE_PX, READING_FRAMES // 2, detail)
+            end = app.execute("const v = document.querySelector('.viewer');"
+                              "return v.scrollHeight - v.clientHeight")
+            bench_scroll(app, "top to bottom, sidebar closed", 0, end / sweep_frames,
+                         sweep_frames, False)
     print(f"(driver log in {ARTIFACTS})")
 
 
@@ -416,7 +422,8 @@ def main() -> None:
         bench_huge_open()
         return
     if options.document:
-        bench_document(options.document.resolve(), options.detail, extra_env)
+        bench_document(options.document.resolve(), options.detail, extra_env,
+                       options.sweep_frames)
         return
     with tempfile.TemporaryDirectory() as folder:
         folder = Path(folder)

@@ -62,10 +62,18 @@ def _write_outline(objects: _Objects, parent: int, items: list[Bookmark],
     return numbers[0], numbers[-1], total
 
 
+def _lines_content(lines: list[str], height: float) -> bytes:
+    """Lines of 24 pt text 36 pt apart, the first one's baseline 108 pt below the top."""
+    shown = " ".join(f"{_text(line)} Tj 0 -36 Td" for line in lines)
+    return f"BT /F1 24 Tf 72 {height - 108:g} Td {shown} ET".encode()
+
+
 def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None = None,
-              outline: list[Bookmark] | None = None, shared_text: str | None = None) -> Path:
+              outline: list[Bookmark] | None = None, shared_text: str | None = None,
+              page_lines: list[list[str]] | None = None) -> Path:
     """Writes a PDF with one page per (width, height) in points. Each page shows "Page N" (or
-    `shared_text` on every page, which keeps very long documents small)."""
+    `shared_text` on every page, which keeps very long documents small, or its own lines from
+    `page_lines`)."""
     objects = _Objects()
     catalog = objects.reserve()
     page_tree = objects.reserve()
@@ -75,8 +83,11 @@ def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None
         shared = objects.add(_stream(f"BT /F1 24 Tf 36 36 Td {_text(shared_text)} Tj ET".encode()))
     pages = []
     for index, (width, height) in enumerate(sizes):
-        content = shared or objects.add(_stream(
-            f"BT /F1 36 Tf 72 {height - 108:g} Td {_text(f'Page {index + 1}')} Tj ET".encode()))
+        if page_lines is not None:
+            content = objects.add(_stream(_lines_content(page_lines[index], height)))
+        else:
+            content = shared or objects.add(_stream(
+                f"BT /F1 36 Tf 72 {height - 108:g} Td {_text(f'Page {index + 1}')} Tj ET".encode()))
         pages.append(objects.add(
             f"<< /Type /Page /Parent {page_tree} 0 R /MediaBox [0 0 {width:g} {height:g}] "
             f"/Resources << /Font << /F1 {font} 0 R >> >> /Contents {content} 0 R >>"))

@@ -79,7 +79,7 @@ def test_every_launch_file_opens_and_a_missing_one_is_named(launch, tmp_path):
     app.wait_until(lambda: banner(app) == ["Could not open missing.pdf: file not found",
                                            str(missing)])
     assert app.windows_titled("a.pdf - Pellam PDF")
-    assert app.call("take_other_launch_files") == {"paths": [], "problems": []}
+    assert app.call("take_other_launch_files") == {"paths": [], "problems": [], "page": None}
 
 
 @pytest.mark.parametrize("name, make, sentence, detail", [

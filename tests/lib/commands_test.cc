@@ -161,13 +161,14 @@ TEST(LaunchFilesCommandTest, HandsTheOtherFilesAndTheProblemsOutOnce) {
   FakeEngine engine;
   EngineState state(engine.sender());
   LaunchPath launch_path(LaunchFiles{.paths = {"/a.pdf", "/b \"2\".pdf"},
-                                     .problems = {{"/gone.pdf", "file not found"}}});
+                                     .problems = {{"/gone.pdf", "file not found"}},
+                                     .page = 7});
   EXPECT_EQ(
       RunAndWait(state, launch_path, "take_other_launch_files", json::object()),
-      R"({"paths":["/b \"2\".pdf"],"problems":[{"path":"/gone.pdf","reason":"file not found"}]})");
+      R"({"page":7,"paths":["/b \"2\".pdf"],"problems":[{"path":"/gone.pdf","reason":"file not found"}]})");
   EXPECT_EQ(RunAndWait(state, launch_path, "take_launch_path", json::object()), R"("/a.pdf")");
   EXPECT_EQ(RunAndWait(state, launch_path, "take_other_launch_files", json::object()),
-            R"({"paths":[],"problems":[]})");
+            R"({"page":null,"paths":[],"problems":[]})");
 }
 
 TEST_F(CommandsTest, BadArgumentsFailBeforeTheCommandRuns) {

@@ -98,5 +98,22 @@ TEST(LaunchPathHolderTest, HandsThePathOutOnce) {
   EXPECT_EQ(launch_path.Take(), std::nullopt);
 }
 
+TEST(LaunchPathAddTest, HandedOverFilesWaitBehindTheOnesNotYetTaken) {
+  LaunchPath launch(LaunchFiles{.paths = {"/a.pdf", "/b.pdf"}});
+  launch.Add(
+      {.paths = {"/c.pdf", "/d.pdf"}, .problems = {{"/e.pdf", "file not found"}}, .page = 3});
+  EXPECT_EQ(launch.Take(), "/a.pdf");
+  LaunchFiles others{.paths = {"/b.pdf", "/c.pdf", "/d.pdf"},
+                     .problems = {{"/e.pdf", "file not found"}}};
+  EXPECT_EQ(launch.TakeOthers(), others);
+
+  // Once everything was taken, the next hand-over's first file is the launch path, at its page.
+  launch.Add({.paths = {"/f.pdf", "/g.pdf"}, .page = 40});
+  EXPECT_EQ(launch.Take(), "/f.pdf");
+  LaunchFiles rest{.paths = {"/g.pdf"}, .page = 40};
+  EXPECT_EQ(launch.TakeOthers(), rest);
+  EXPECT_EQ(launch.Take(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace pellam

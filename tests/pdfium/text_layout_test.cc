@@ -21,7 +21,7 @@ std::vector<std::string> TextsOf(const std::vector<TextRun>& runs) {
 
 TEST(TextLayoutTest, LinesOfAPageBecomeRunsInReadingOrder) {
   FixtureDoc doc{.pages = {
-                     FixturePage{.lines = {"The quick  brown fox", "jumps over the lazy dog"}},
+                     FixturePage{.lines = {"The quick  brown fox", "jumps over the la-", "zy dog"}},
                      FixturePage{},
                  }};
   testing::TempDir dir;
@@ -31,9 +31,10 @@ TEST(TextLayoutTest, LinesOfAPageBecomeRunsInReadingOrder) {
 
   auto layout = RoundTrip(RealEngine(), TextLayoutRequest{.id = id, .page = 0});
   ASSERT_TRUE(layout) << layout.error();
-  // The engine's own spaces and line ends never show as text of their own; two spaces are one.
+  // The engine's own spaces and line ends never show as text of their own; two spaces are one;
+  // a hyphen that breaks a word at the end of a line stays the hyphen drawn there.
   EXPECT_EQ(TextsOf(layout->runs),
-            (std::vector<std::string>{"The quick brown fox", "jumps over the lazy dog"}));
+            (std::vector<std::string>{"The quick brown fox", "jumps over the la-", "zy dog"}));
   const TextRun& first = layout->runs[0];
   const TextRun& second = layout->runs[1];
   // Each line starts at the 72 pt margin; the second one 14 pt lower, with the same height.
@@ -42,7 +43,6 @@ TEST(TextLayoutTest, LinesOfAPageBecomeRunsInReadingOrder) {
   EXPECT_NEAR((second.y - first.y) * 792, 14, 0.5);
   EXPECT_NEAR(first.h * 792, 12, 3);
   EXPECT_FLOAT_EQ(first.h, second.h);
-  EXPECT_GT(second.w, first.w);
   EXPECT_EQ(first.angle, 0);
 
   EXPECT_TRUE(RoundTrip(RealEngine(), TextLayoutRequest{.id = id, .page = 1})->runs.empty());

@@ -5,12 +5,16 @@ import { fileName } from "./paths";
 import { PrintDialog } from "./print/PrintDialog";
 import type { PrintEnvironment } from "./print/printJob";
 import { runKeyCommand } from "./reader/keys";
+import { openLaunchFiles } from "./reader/launch";
+import { followScrolling } from "./reader/memory";
 import { unlockDocument } from "./reader/passwords";
 import { readerFor } from "./reader/reader";
+import { followFileChanges, reloadingHint } from "./reader/reload";
 import { activeEntry, activeTab, type ScrollRequest, type SidebarTab } from "./reader/state";
 import type { Services } from "./services";
 import { ErrorBanner } from "./shell/ErrorBanner";
 import { FindBar } from "./shell/FindBar";
+import { RecentDocuments } from "./shell/RecentDocuments";
 import { TabStrip } from "./shell/TabStrip";
 import { Toolbar } from "./shell/Toolbar";
 import { useViewerSize } from "./shell/viewerSize";
@@ -48,6 +52,10 @@ export function App({ services, printEnv }: AppProps) {
 
   // Listening starts as the page is drawn, not a frame later, so an early drop is not lost.
   useLayoutEffect(() => onHostEvent("file-drop", ({ paths }) => void reader.openDropped(paths)), [reader]);
+  // Files of a later start of the program wait with the launch files.
+  useLayoutEffect(() => onHostEvent("files-opened", () => void openLaunchFiles(reader, services)), [reader]);
+  useEffect(() => followScrolling(reader.memory), [reader]);
+  useLayoutEffect(() => followFileChanges(reader.reloads), [reader]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -91,7 +99,13 @@ export function App({ services, printEnv }: AppProps) {
   const entry = activeEntry(state);
   const tab = activeTab(state);
   const tabs = useMemo(
-    () => state.documents.map(({ doc }) => ({ id: doc.id, label: fileName(doc.path), path: doc.path })),
+    () =>
+      state.documents.map(({ doc, reloading }) => ({
+        id: doc.id,
+        label: fileName(doc.path),
+        path: doc.path,
+        hint: reloading ? reloadingHint : null,
+      })),
     [state.documents],
   );
 
@@ -170,6 +184,11 @@ export function App({ services, printEnv }: AppProps) {
           <div class="empty">
             <h1>Open a PDF</h1>
             <p>Drop a file here, or press {shortcutPrefix(services.userAgent)}O.</p>
+            <RecentDocuments
+              memory={reader.memory}
+              invoke={services.invoke}
+              onOpen={(path) => void reader.openPath(path)}
+            />
           </div>
         )}
       </div>

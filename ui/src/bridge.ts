@@ -28,10 +28,13 @@ export interface Commands {
   take_launch_path: { args: NoArgs; result: string | null };
   take_other_launch_files: {
     args: NoArgs;
-    result: { paths: string[]; problems: { path: string; reason: string }[] };
+    /** `page`: the 1-based page the launch path opens at (--page), or null. */
+    result: { paths: string[]; problems: { path: string; reason: string }[]; page?: number | null };
   };
   open_file_dialog: { args: NoArgs; result: string[] };
   set_window_title: { args: { title: string }; result: null };
+  /** Whether each path names an existing file, in order. */
+  files_exist: { args: { paths: string[] }; result: boolean[] };
   open_external: { args: { url: string }; result: null };
 }
 
@@ -91,6 +94,12 @@ export const invoke: Invoke = async (name, args) => {
 export interface HostEvents {
   "file-drag": { phase: "enter" | "leave" };
   "file-drop": { paths: string[] };
+  /** A later start of the program handed files over; they wait as launch files. */
+  "files-opened": Record<string, never>;
+  /** The file of an open document was written or replaced, and has settled. */
+  "file-changed": { path: string };
+  /** The file of an open document was deleted or renamed away. */
+  "file-removed": { path: string };
 }
 
 export type HostEventName = keyof HostEvents;
@@ -99,6 +108,9 @@ type Listener<K extends HostEventName> = (payload: HostEvents[K]) => void;
 const listeners: { [K in HostEventName]: Set<Listener<K>> } = {
   "file-drag": new Set(),
   "file-drop": new Set(),
+  "files-opened": new Set(),
+  "file-changed": new Set(),
+  "file-removed": new Set(),
 };
 
 // The payload comes from outside the page; only well-formed ones reach the listeners.
@@ -114,19 +126,25 @@ function parsePayload<K extends HostEventName>(name: K, payload: unknown): HostE
     }
     return { paths: [...paths] } as HostEvents[K];
   }
+  if (name === "files-opened") {
+    return {} as HostEvents[K];
+  }
+  if (name === "file-changed" || name === "file-removed") {
+    return typeof record.path === "string" ? ({ path: record.path } as HostEvents[K]) : null;
+  }
   const phase = record.phase;
   return phase === "enter" || phase === "leave" ? ({ phase } as HostEvents[K]) : null;
 }
 
 function dispatchHostEvent(name: string, payload: unknown): void {
-  if (name !== "file-drag" && name !== "file-drop") {
+  if (!Object.hasOwn(listeners, name)) {
     return;
   }
-  const parsed = parsePayload(name, payload);
+  const parsed = parsePayload(name as HostEventName, payload);
   if (parsed === null) {
     return;
   }
-  for (const listener of [...listeners[name]] as Listener<typeof name>[]) {
+  for (const listener of [...listeners[name as HostEventName]] as Listener<HostEventName>[]) {
     listener(parsed as never);
   }
 }

@@ -41,6 +41,8 @@ describe("decideKey with a document", () => {
     ["Home", "", "first-page", false],
     ["End", "ctrl", "last-page", false],
     ["a", "ctrl", "select-page-text", true],
+    ["r", "", "reload", false],
+    ["r", "ctrl", "reload", true],
   ])("%s with %j → %s", (key, mods, command, suppress) => {
     expect(press(key, mods)).toEqual({ command, suppress });
   });
@@ -48,6 +50,7 @@ describe("decideKey with a document", () => {
   it("compares single-key page shortcuts exactly and needs no Mod", () => {
     expect(press("N", "shift").command).toBeNull();
     expect(press("n", "ctrl").command).toBeNull();
+    expect(press("R", "shift").command).toBeNull();
   });
 });
 
@@ -60,7 +63,8 @@ describe("decideKey in a text field", () => {
     expect(press("=", "ctrl", inField).command).toBe("zoom-in");
     expect(press("0", "ctrl", inField).command).toBe("fit-width");
     expect(press("a", "ctrl", inField)).toEqual({ command: null, suppress: false });
-    for (const key of ["n", "p", "]", "Escape", "Home", "End"]) {
+    expect(press("r", "ctrl", inField).command).toBe("reload");
+    for (const key of ["n", "p", "r", "]", "Escape", "Home", "End"]) {
       expect(press(key, "", inField)).toEqual({ command: null, suppress: false });
     }
   });
@@ -70,7 +74,7 @@ describe("decideKey without a document", () => {
   const none = { hasDocument: false };
   it("still opens, and suppresses the web view's find, print and close", () => {
     expect(press("o", "ctrl", none)).toEqual({ command: "open", suppress: true });
-    for (const key of ["f", "p", "w", "a"]) {
+    for (const key of ["f", "p", "w", "a", "r"]) {
       expect(press(key, "ctrl", none)).toEqual({ command: null, suppress: true });
     }
   });

@@ -19,7 +19,8 @@ export type KeyCommand =
   | "previous-page"
   | "first-page"
   | "last-page"
-  | "select-page-text";
+  | "select-page-text"
+  | "reload";
 
 export interface KeyInput {
   key: string;
@@ -97,8 +98,14 @@ export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
   if (mod && letter === "a" && !context.inTextField) {
     return needsDocument("select-page-text", true);
   }
+  if (mod && letter === "r") {
+    return needsDocument("reload", true);
+  }
   if (!doc || context.inTextField) {
     return ignore;
+  }
+  if (!mod && !event.shiftKey && key === "r") {
+    return { command: "reload", suppress: false };
   }
   if (!mod && (key === "n" || key === "]")) {
     return { command: "next-page", suppress: false };

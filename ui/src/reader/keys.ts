@@ -68,5 +68,8 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
     case "select-page-text":
       selectPageText(entry.page);
       return;
+    case "reload":
+      reader.reloads.reloadActive();
+      return;
   }
 }

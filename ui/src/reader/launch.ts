@@ -1,5 +1,6 @@
 // The files named on the command line: the first opens as the active tab, the others as tabs
-// after it in order, and every one that could not be opened is named in the banner.
+// after it in order, and every one that could not be opened is named in the banner. A later start
+// of the program hands its files over the same way (the host's "files-opened" event).
 
 import type { Services } from "../services";
 import { combined, launchFailure, type BannerMessage } from "./messages";
@@ -18,18 +19,21 @@ export async function openLaunchFiles(reader: Reader, services: Services): Promi
   const others = await take(() => services.invoke("take_other_launch_files", {}), {
     paths: [],
     problems: [],
+    page: null,
   });
   const failures: BannerMessage[] = [];
   // Each open clears the banner as it starts, so failures are gathered and shown together.
-  const open = async (path: string, activate: boolean) => {
-    const id = await reader.openPath(path, { activate });
+  const open = async (path: string, activate: boolean, page?: number) => {
+    const id = await reader.openPath(path, page === undefined ? { activate } : { activate, page });
     const { error } = reader.state;
     if (id === null && error !== null) {
       failures.push(error);
     }
   };
   if (typeof first === "string" && first !== "") {
-    await open(first, true);
+    // The page asked for on the command line (1-based), else where the document was last read.
+    const page = typeof others.page === "number" ? others.page - 1 : undefined;
+    await open(first, true, page);
   }
   for (const path of others.paths) {
     await open(path, false);

@@ -13,7 +13,17 @@ import { FindDriver, type FindHost } from "./find";
 import { openLaunchFiles } from "./launch";
 import { openFailure, plainFailure } from "./messages";
 import { openDocument } from "./openDocument";
+import {
+  DocumentMemory,
+  readingMoved,
+  readingOf,
+  rememberedView,
+  rememberedZoom,
+  type Remembered,
+} from "./memory";
 import { lockedEntry, needsPassword } from "./passwords";
+import { loadPrefs, prefsDiffer, prefsOf, savePrefs } from "./prefs";
+import { Reloader, shownPlace } from "./reload";
 import { loadSession, saveSession, sessionRecord } from "./session";
 import {
   activeEntry,
@@ -31,7 +41,7 @@ export const appTitle = "Pellam PDF";
 export interface OpenOptions {
   /** Make the document the active one (default true). */
   activate?: boolean;
-  /** 0-based start page, clamped to the document (default 0). */
+  /** 0-based start page, clamped to the document (default: where it was last read, else 0). */
   page?: number;
   /** Leave the error banner alone, neither setting nor clearing it (default false). */
   quiet?: boolean;
@@ -45,12 +55,20 @@ export class Reader implements FindHost {
   private current: ReaderState = initialState;
   private readonly listeners = new Set<() => void>();
   private readonly find: FindDriver;
+  /** Opens documents again when their files change. */
+  readonly reloads: Reloader;
   private started = false;
   private shownTitle: string | null = null;
   private viewerSize: Size = { width: 0, height: 0 };
 
+  /** Where each document was last read, and the most recent ones. */
+  readonly memory: DocumentMemory;
+
   constructor(private readonly services: Services) {
+    this.current = { ...initialState, ...loadPrefs(services.storage) };
+    this.memory = new DocumentMemory(services.storage, () => readingOf(this.current, shownPlace));
     this.find = new FindDriver(this, services);
+    this.reloads = new Reloader(this, services.invoke);
   }
 
   get state(): ReaderState {
@@ -68,6 +86,10 @@ export class Reader implements FindHost {
   update(patch: Partial<ReaderState>): void {
     const before = this.current;
     let next: ReaderState = { ...before, ...patch };
+    if (next.activeId !== before.activeId) {
+      // The document being left is remembered as it is shown now.
+      this.memory.takeNow();
+    }
     const page = currentPage(next);
     if (next.activeId !== before.activeId || page !== currentPage(before)) {
       next = { ...next, pageInput: String(page + 1) };
@@ -90,6 +112,12 @@ export class Reader implements FindHost {
     ) {
       saveSession(this.services.storage, sessionRecord(this.current.documents, this.current.activeId));
     }
+    if (prefsDiffer(before, next)) {
+      savePrefs(this.services.storage, prefsOf(next));
+    }
+    if (readingMoved(before, next)) {
+      this.memory.touch();
+    }
     for (const listener of [...this.listeners]) {
       listener();
     }
@@ -110,7 +138,7 @@ export class Reader implements FindHost {
   // ---- documents and tabs ----
 
   async openPath(path: string, options: OpenOptions = {}): Promise<DocumentId | null> {
-    const { activate = true, page = 0, quiet = false } = options;
+    const { activate = true, quiet = false } = options;
     const existing = this.current.documents.find((entry) => samePath(entry.doc.path, path));
     if (existing) {
       if (activate) {
@@ -122,6 +150,8 @@ export class Reader implements FindHost {
     this.update(
       quiet ? { opening: true, openingPath: path } : { opening: true, openingPath: path, error: null },
     );
+    const remembered = this.memory.recall(path);
+    const page = options.page ?? remembered?.page ?? 0;
     let doc;
     try {
       doc = await openDocument(this.services.invoke, path);
@@ -129,7 +159,7 @@ export class Reader implements FindHost {
       const text = errorText(reason);
       if (needsPassword(text)) {
         // Not a failure: the document's tab asks for the password.
-        return this.addEntry(lockedEntry(path, page), activate);
+        return this.addEntry(lockedEntry(path, page), activate, remembered);
       }
       this.update(
         quiet
@@ -146,15 +176,16 @@ export class Reader implements FindHost {
     }
     // A document without pages starts at 0 too; it has nothing to show either way.
     const start = Math.max(0, Math.min(page, doc.page_count - 1));
-    return this.addEntry({ doc, outline, page: start }, activate);
+    return this.addEntry({ doc, outline, page: start }, activate, remembered);
   }
 
-  private addEntry(entry: DocumentEntry, activate: boolean): DocumentId {
+  /** Adds the tab; an activated document comes back in the view it was last read in. */
+  private addEntry(entry: DocumentEntry, activate: boolean, remembered?: Remembered): DocumentId {
     this.update({
       documents: [...this.current.documents, entry],
       opening: false,
       openingPath: null,
-      ...(activate ? this.activation(entry.doc.id, entry.page) : {}),
+      ...(activate ? { ...this.activation(entry.doc.id, entry.page), ...rememberedView(remembered, entry.page) } : {}),
     });
     return entry.doc.id;
   }
@@ -253,13 +284,17 @@ export class Reader implements FindHost {
       }
     }
     if (chosen !== null) {
-      this.activateDocument(chosen);
+      // At the top of the session's page, in the fit and zoom the document was last read in.
+      const entry = this.current.documents.find((e) => e.doc.id === chosen);
+      this.update({ ...this.activation(chosen), ...rememberedZoom(entry && this.memory.recall(entry.doc.path)) });
     }
   }
 
   /** Stops work that would outlive the view. */
   dispose(): void {
     this.find.cancel();
+    this.reloads.dispose();
+    this.memory.dispose();
   }
 
   // ---- pages and zoom ----

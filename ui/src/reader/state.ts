@@ -16,6 +16,8 @@ export interface DocumentEntry {
    * page's own, and `page` is where it will start (see passwords.ts).
    */
   locked?: true;
+  /** The document's file changed and it is being opened again (see reload.ts). */
+  reloading?: true;
 }
 
 /**

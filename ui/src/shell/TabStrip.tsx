@@ -6,6 +6,8 @@ export interface Tab {
   id: DocumentId;
   label: string;
   path: string;
+  /** A short note beside the label while something happens to the document ("Reloading…"). */
+  hint?: string | null;
 }
 
 export interface TabStripProps {
@@ -89,6 +91,11 @@ export function TabStrip({ tabs, activeId, onSelect, onClose, onNew, pending = n
             >
               {tab.label}
             </button>
+            {tab.hint && (
+              <span class="tab-hint" role="status">
+                {tab.hint}
+              </span>
+            )}
             <button
               type="button"
               class="tab-close"

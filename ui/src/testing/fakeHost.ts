@@ -129,6 +129,8 @@ export function fakeHost(files: Record<string, FakeFile | string> = {}): FakeHos
       }
       case "open_file_dialog":
         return host.dialogAnswer;
+      case "files_exist":
+        return (args as CommandArgs<"files_exist">).paths.map((path) => host.files.has(path));
       case "set_window_title":
       case "open_external":
         return null;

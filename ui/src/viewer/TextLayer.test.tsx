@@ -112,7 +112,7 @@ describe("text layer", () => {
     setTextLayouts(layouts);
     const view = drawPage(2);
     await showImage(2);
-    view.unmount();
+    await act(async () => view.unmount());
     await act(async () => {
       answer({ runs: [{ text: "late", x: 0, y: 0, w: 0.1, h: 0.02, angle: 0 }] });
       await Promise.resolve();

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { TextLayout } from "../types";
 import { TextLayouts } from "./textLayouts";
 
@@ -69,6 +69,25 @@ describe("TextLayouts", () => {
     layouts.dropDocument(1);
     expect(layouts.keptPages(1)).toEqual([]);
     expect(layouts.keptPages(2)).toEqual([5]);
+  });
+
+  it("asks for nothing while the reader scrolls, and goes on once scrolling has stopped", async () => {
+    vi.useFakeTimers();
+    try {
+      const backEnd = fakeBackEnd();
+      const layouts = new TextLayouts(backEnd.fetch, 64, () => Date.now());
+      layouts.scrolled();
+      layouts.request(1, 0, true, () => {});
+      vi.advanceTimersByTime(150);
+      layouts.scrolled();
+      layouts.request(1, 1, true, () => {});
+      vi.advanceTimersByTime(150);
+      expect(backEnd.asked()).toEqual([]);
+      vi.advanceTimersByTime(100);
+      expect(backEnd.asked()).toEqual([0, 1]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("drops what comes for a page that left the column, and what a closed document waits for", async () => {

@@ -1,7 +1,9 @@
 // The text layouts of the pages in the column, fetched from the back end after their images. The
 // back end serves one request at a time, tiles included, so only a couple of layouts are asked for
-// at once; pages on screen go first. Layouts are kept per document for the pages read last and
-// dropped when the document closes.
+// at once, pages on screen first, and none while the reader scrolls: laying out a page's text
+// costs the web view a frame's worth of work, which scrolling should not pay, and the images
+// need the back end more then. Layouts are kept per document for the pages read last and dropped
+// when the document closes.
 
 import { invoke } from "../bridge";
 import type { DocumentId, TextLayout } from "../types";
@@ -10,6 +12,8 @@ import type { DocumentId, TextLayout } from "../types";
 const maxInFlight = 2;
 /** Layouts kept for each open document. */
 const pagesKept = 64;
+/** How long scrolling must have stopped before layouts are asked for. */
+const quietMs = 200;
 
 export type FetchLayout = (doc: DocumentId, page: number) => Promise<TextLayout>;
 
@@ -39,12 +43,20 @@ export class TextLayouts {
   private readonly waiting: Waiting[] = [];
   private inFlight = 0;
   private nextOrder = 0;
+  private lastScroll = -Infinity;
+  private wake: ReturnType<typeof setTimeout> | null = null;
 
   constructor(
     private readonly fetchLayout: FetchLayout = (doc, page) =>
       invoke("page_text_layout", { id: doc, page }),
     private readonly capacity = pagesKept,
+    private readonly now: () => number = () => performance.now(),
   ) {}
+
+  /** Notes that something scrolled just now; called for every scroll event, so it only notes. */
+  scrolled(): void {
+    this.lastScroll = this.now();
+  }
 
   /**
    * Asks for the layout of `page`; `done` runs once, with the layout or with null when the back
@@ -109,6 +121,17 @@ export class TextLayouts {
   }
 
   private pump(): void {
+    if (this.wake !== null || this.waiting.length === 0) {
+      return;
+    }
+    const still = this.now() - this.lastScroll;
+    if (still < quietMs) {
+      this.wake = setTimeout(() => {
+        this.wake = null;
+        this.pump();
+      }, quietMs - still);
+      return;
+    }
     while (this.inFlight < maxInFlight && this.waiting.length > 0) {
       let best = 0;
       for (let i = 1; i < this.waiting.length; i++) {
@@ -141,7 +164,11 @@ export class TextLayouts {
 let shared: TextLayouts | undefined;
 
 export function textLayouts(): TextLayouts {
-  shared ??= new TextLayouts();
+  if (!shared) {
+    shared = new TextLayouts();
+    // Scroll events do not bubble; the column's and the sidebar's are caught on their way down.
+    document.addEventListener("scroll", () => shared?.scrolled(), { capture: true, passive: true });
+  }
   return shared;
 }
 

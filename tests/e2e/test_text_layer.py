@@ -1,0 +1,261 @@
+"""Page text: a drag over a page selects its text, a double click selects a word, Ctrl+A selects
+the current page's text, and Ctrl+C puts the plain text on the clipboard with its line breaks;
+on a page turned by /Rotate the find box and the text sit on the glyphs as drawn."""
+import shutil
+import struct
+import subprocess
+import zlib
+
+import pytest
+
+from pdf_writer import write_pdf
+from reader_ui import click, drop_files, next_frames, press, type_text
+
+PAGE_ONE = ["Alpha beta gamma", "delta epsilon zeta", "eta theta iota"]
+PAGE_TWO = ["Second page words"]
+TURNED = ["Sideways words"]
+
+
+@pytest.fixture(scope="module")
+def text_pdf(tmp_path_factory):
+    return write_pdf(tmp_path_factory.mktemp("text") / "text.pdf", [(612, 792)] * 2,
+                     page_lines=[PAGE_ONE, PAGE_TWO])
+
+
+@pytest.fixture(scope="module")
+def turned_pdf(tmp_path_factory):
+    """Page 1 turned a quarter clockwise by its /Rotate, so its text runs down the page."""
+    if not shutil.which("qpdf"):
+        pytest.skip("qpdf is not installed")
+    folder = tmp_path_factory.mktemp("turned")
+    upright = write_pdf(folder / "upright.pdf", [(612, 792)] * 2, page_lines=[TURNED, PAGE_TWO])
+    turned = folder / "turned.pdf"
+    subprocess.run(["qpdf", "--rotate=+90:1", str(upright), str(turned)], check=True)
+    return turned
+
+
+@pytest.fixture
+def open_pdf(launch):
+    """Opens a document in a fresh program and waits for page 1's text layer."""
+    def start(path):
+        if not shutil.which("xclip"):
+            pytest.skip("xclip is not installed")
+        app = launch()
+        drop_files(app, path)
+        app.wait_until(lambda: app.execute(
+            "return !!document.querySelector('.page[data-page=\"1\"] .text-layer span')"), timeout=20)
+        next_frames(app)
+        return app
+    return start
+
+
+def clipboard(app) -> str | None:
+    """The clipboard's text on the program's display; None while nobody holds the clipboard."""
+    read = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=app.env,
+                          capture_output=True, timeout=10)
+    return read.stdout.decode() if read.returncode == 0 else None
+
+
+def copy(app) -> str | None:
+    """Presses Ctrl+C and reads the clipboard once it has changed (or after a while, for a copy
+    of the same text again)."""
+    before = clipboard(app)
+    press(app, ["Control", "c"])
+    try:
+        app.wait_until(lambda: clipboard(app) != before, timeout=3)
+    except TimeoutError:
+        pass
+    return clipboard(app)
+
+
+def run_boxes(app, page: int):
+    """The client boxes of a page's runs, turned as drawn: [left, top, right, bottom]."""
+    return app.execute("""
+        return [...document.querySelectorAll(`.page[data-page="${arguments[0]}"] .text-layer span`)]
+          .map((run) => { const b = run.getBoundingClientRect();
+                          return [b.left, b.top, b.right, b.bottom]; });""", page)
+
+
+def word_box(app, page: int, run: int, word: str):
+    """The client box of `word` within a run's text."""
+    return app.execute("""
+        const [page, index, word] = arguments;
+        const run = document.querySelectorAll(`.page[data-page="${page}"] .text-layer span`)[index];
+        const range = document.createRange();
+        const at = run.textContent.indexOf(word);
+        range.setStart(run.firstChild, at);
+        range.setEnd(run.firstChild, at + word.length);
+        const b = range.getBoundingClientRect();
+        return [b.left, b.top, b.right, b.bottom];""", page, run, word)
+
+
+def pointer(app, actions):
+    app.command("POST", "/actions", {"actions": [{
+        "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+        "actions": actions}]})
+    app.command("DELETE", "/actions")
+
+
+def move(x: float, y: float, duration: int = 0):
+    return {"type": "pointerMove", "duration": duration, "x": round(x), "y": round(y),
+            "origin": "viewport"}
+
+
+DOWN = {"type": "pointerDown", "button": 0}
+UP = {"type": "pointerUp", "button": 0}
+
+
+def selection(app) -> str:
+    return app.execute("return document.getSelection().toString()")
+
+
+def test_drag_double_click_and_select_all_copy_the_page_text(open_pdf, text_pdf):
+    app = open_pdf(text_pdf)
+    first, second = run_boxes(app, 1)[:2]
+    scroll_before = app.execute("const v = document.querySelector('.viewer');"
+                                "return [v.scrollLeft, v.scrollTop]")
+
+    # From just inside the first glyph of line 1 to just inside the last glyph of line 2.
+    pointer(app, [move(first[0] + 1, (first[1] + first[3]) / 2), DOWN,
+                  move(second[2] - 1, (second[1] + second[3]) / 2, duration=300), UP])
+    assert copy(app) == "Alpha beta gamma\ndelta epsilon zeta"
+    # The drag selected; it neither scrolled the column nor dragged the image away.
+    assert app.execute("const v = document.querySelector('.viewer');"
+                       "return [v.scrollLeft, v.scrollTop]") == scroll_before
+
+    left, top, right, bottom = word_box(app, 1, 0, "beta")
+    centre = move((left + right) / 2, (top + bottom) / 2)
+    pointer(app, [centre, DOWN, UP, DOWN, UP])
+    assert selection(app) == "beta"
+    assert copy(app) == "beta"
+
+    press(app, ["Control", "a"])
+    assert copy(app) == "\n".join(PAGE_ONE)
+    # The toolbar and the other page are no part of it.
+    assert "Open" not in selection(app) and "Second" not in selection(app)
+
+    # The runs are the page's accessible text; the image is decoration, the page a region.
+    assert app.execute("""
+        const page = document.querySelector('.page[data-page="1"]');
+        return [page.getAttribute('role'), page.getAttribute('aria-label'),
+                page.querySelector('img').alt];""") == ["region", "Page 1", ""]
+
+
+def test_night_mode_keeps_selection_and_copy(open_pdf, text_pdf):
+    app = open_pdf(text_pdf)
+    click(app, 'button[title="Night mode"]')
+    app.wait_until(lambda: app.execute("return !!document.querySelector('.app.dark .page-img-dark')"))
+    left, top, right, bottom = word_box(app, 1, 1, "epsilon")
+    pointer(app, [move((left + right) / 2, (top + bottom) / 2), DOWN, UP, DOWN, UP])
+    assert copy(app) == "epsilon"
+    # The selection is drawn: a translucent colour of its own over the dark page.
+    colour = app.execute("""
+        const run = document.querySelector('.page[data-page="1"] .text-layer span');
+        return getComputedStyle(run, '::selection').backgroundColor;""")
+    assert colour not in ("", "transparent", "rgba(0, 0, 0, 0)")
+
+
+def png_pixels(data: bytes):
+    """Width, height and rows of (R, G, B) of an 8-bit RGB or RGBA PNG without interlacing."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    at, idat = 8, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            assert depth == 8 and colour in (2, 6) and body[12] == 0
+        elif kind == b"IDAT":
+            idat += body
+        at += 12 + length
+    channels = 4 if colour == 6 else 3
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(line)
+        previous = line
+    return width, height, [[tuple(row[x * channels:x * channels + 3]) for x in range(width)]
+                           for row in rows]
+
+
+def on_page(app, page: int, script: str):
+    """The client box `script` gives, [left, top, right, bottom], measured from the page's
+    top-left corner (the column moves when the find bar opens above it)."""
+    return app.execute(f"""
+        const page = document.querySelector(`.page[data-page="${{arguments[0]}}"]`)
+          .getBoundingClientRect();
+        const b = (() => {{ {script} }})();
+        return [b.left - page.left, b.top - page.top, b.right - page.left, b.bottom - page.top];""",
+        page)
+
+
+def ink_box(app, page: int):
+    """The box of the dark pixels drawn inside a page, from a screenshot, measured from the
+    page's top-left corner."""
+    box = app.execute("""const b = document.querySelector(`.page[data-page="${arguments[0]}"]`)
+                           .getBoundingClientRect();
+                         return [b.left, b.top, b.right, b.bottom];""", page)
+    _, _, pixels = png_pixels(app.screenshot("text-layer-turned").read_bytes())
+    left, top = max(0, round(box[0]) + 2), max(0, round(box[1]) + 2)
+    right, bottom = min(len(pixels[0]), round(box[2]) - 2), min(len(pixels), round(box[3]) - 2)
+    dark = [(x, y) for y in range(top, bottom) for x in range(left, right)
+            if sum(pixels[y][x]) < 3 * 128]
+    assert dark, "no text drawn on the page"
+    xs, ys = [x for x, _ in dark], [y for _, y in dark]
+    return [min(xs) - box[0], min(ys) - box[1], max(xs) + 1 - box[0], max(ys) + 1 - box[1]]
+
+
+def test_find_box_and_text_sit_on_the_glyphs_of_a_turned_page(open_pdf, turned_pdf):
+    app = open_pdf(turned_pdf)
+    # The turned page is shown landscape, its one line running down the page.
+    width, height = app.execute("""const b = document.querySelector('.page[data-page="1"]')
+                                     .getBoundingClientRect(); return [b.width, b.height];""")
+    assert width > height
+    ink = ink_box(app, 1)
+    assert ink[3] - ink[1] > 3 * (ink[2] - ink[0])
+    font_px = ink[2] - ink[0]  # about the height of the line's letters
+
+    run = on_page(app, 1, "return document.querySelector('.page[data-page=\"1\"] .text-layer span')"
+                          ".getBoundingClientRect();")
+    for edge in range(4):
+        assert run[edge] == pytest.approx(ink[edge], abs=0.6 * font_px), (run, ink)
+    # The selection is the line's text, and it lies over the glyphs.
+    press(app, ["Control", "a"])
+    assert copy(app) == "Sideways words"
+    selected = on_page(app, 1, "return document.getSelection().getRangeAt(0).getBoundingClientRect();")
+    for edge in range(4):
+        assert selected[edge] == pytest.approx(ink[edge], abs=0.6 * font_px), (selected, ink)
+
+    press(app, ["Control", "f"])
+    type_text(app, "Sideways")
+    app.wait_until(lambda: app.execute(
+        "return !!document.querySelector('.page[data-page=\"1\"] .hit')"), timeout=20)
+    next_frames(app)
+    hit = on_page(app, 1, "return document.querySelector('.page[data-page=\"1\"] .hit')"
+                          ".getBoundingClientRect();")
+    # Across the line it covers the glyphs; along it, the first word from where the line begins.
+    assert hit[0] == pytest.approx(ink[0], abs=0.3 * font_px), (hit, ink)
+    assert hit[2] == pytest.approx(ink[2], abs=0.3 * font_px), (hit, ink)
+    assert hit[1] == pytest.approx(ink[1], abs=0.3 * font_px), (hit, ink)
+    assert ink[1] + 0.3 * (ink[3] - ink[1]) < hit[3] < ink[3] - 0.2 * (ink[3] - ink[1])
+    # The highlight lets the pointer through to the text under it.
+    assert app.execute("""const b = document.querySelector('.page[data-page="1"] .hit')
+          .getBoundingClientRect();
+        const under = document.elementFromPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        return under.closest('.text-layer') !== null;""")
