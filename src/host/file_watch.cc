@@ -97,6 +97,7 @@ void FileWatch::Note(const Watched& watched, GFile* file, GFile* other, GFileMon
       settler_.Writing(path, now);
       break;
     case G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT:
+      // The writer closed the file, or (GIO's own hint) left it untouched for a while.
       settler_.WriteDone(path, now);
       break;
     case G_FILE_MONITOR_EVENT_ATTRIBUTE_CHANGED:
