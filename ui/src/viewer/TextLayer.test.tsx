@@ -53,8 +53,9 @@ async function showImage(index: number) {
     dom.finish(tileUrl(1, index, 640), true);
     await Promise.resolve();
   });
+  // Layouts are asked for once the column has stayed still for a moment.
   await act(async () => {
-    await new Promise((resolve) => setTimeout(resolve, 0));
+    await new Promise((resolve) => setTimeout(resolve, 250));
   });
 }
 

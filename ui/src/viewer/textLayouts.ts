@@ -12,8 +12,22 @@ import type { DocumentId, TextLayout } from "../types";
 const maxInFlight = 2;
 /** Layouts kept for each open document. */
 const pagesKept = 64;
-/** How long scrolling must have stopped before layouts are asked for. */
+/** How long the column must have stayed still before layouts are asked for. */
 const quietMs = 200;
+
+/**
+ * Calls `scrolled` at the next scroll event, once; returns the function that stops waiting for
+ * it. The column is watched only while layouts wait, and then at most once in a while, never at
+ * every scrolled frame.
+ */
+export type ScrollWatch = (scrolled: () => void) => () => void;
+
+const watchDocumentScroll: ScrollWatch = (scrolled) => {
+  // Scroll events do not bubble; the column's and the sidebar's are caught on their way down.
+  const options = { capture: true, passive: true, once: true } as const;
+  document.addEventListener("scroll", scrolled, options);
+  return () => document.removeEventListener("scroll", scrolled, options);
+};
 
 export type FetchLayout = (doc: DocumentId, page: number) => Promise<TextLayout>;
 
@@ -43,20 +57,16 @@ export class TextLayouts {
   private readonly waiting: Waiting[] = [];
   private inFlight = 0;
   private nextOrder = 0;
-  private lastScroll = -Infinity;
-  private wake: ReturnType<typeof setTimeout> | null = null;
+  /** The last watch saw the column stay still for its whole length. */
+  private still = false;
+  private watching = false;
 
   constructor(
     private readonly fetchLayout: FetchLayout = (doc, page) =>
       invoke("page_text_layout", { id: doc, page }),
     private readonly capacity = pagesKept,
-    private readonly now: () => number = () => performance.now(),
+    private readonly watchScroll: ScrollWatch = watchDocumentScroll,
   ) {}
-
-  /** Notes that something scrolled just now; called for every scroll event, so it only notes. */
-  scrolled(): void {
-    this.lastScroll = this.now();
-  }
 
   /**
    * Asks for the layout of `page`; `done` runs once, with the layout or with null when the back
@@ -120,16 +130,35 @@ export class TextLayouts {
     }
   }
 
-  private pump(): void {
-    if (this.wake !== null || this.waiting.length === 0) {
+  /**
+   * Watches the column for `quietMs` while layouts wait; sending resumes after a watch that saw no
+   * scrolling. Once nothing waits, nothing is watched, and the next request waits for a fresh
+   * watch, as scrolling may have started meanwhile.
+   */
+  private watch(): void {
+    if (this.watching) {
       return;
     }
-    const still = this.now() - this.lastScroll;
-    if (still < quietMs) {
-      this.wake = setTimeout(() => {
-        this.wake = null;
-        this.pump();
-      }, quietMs - still);
+    this.watching = true;
+    let scrolled = false;
+    const stop = this.watchScroll(() => {
+      scrolled = true;
+      this.still = false;
+    });
+    setTimeout(() => {
+      stop();
+      this.watching = false;
+      this.still = !scrolled && this.waiting.length > 0;
+      this.pump();
+    }, quietMs);
+  }
+
+  private pump(): void {
+    if (this.waiting.length === 0) {
+      return;
+    }
+    this.watch();
+    if (!this.still) {
       return;
     }
     while (this.inFlight < maxInFlight && this.waiting.length > 0) {
@@ -164,11 +193,7 @@ export class TextLayouts {
 let shared: TextLayouts | undefined;
 
 export function textLayouts(): TextLayouts {
-  if (!shared) {
-    shared = new TextLayouts();
-    // Scroll events do not bubble; the column's and the sidebar's are caught on their way down.
-    document.addEventListener("scroll", () => shared?.scrolled(), { capture: true, passive: true });
-  }
+  shared ??= new TextLayouts();
   return shared;
 }
 
