@@ -324,13 +324,13 @@ class Watcher:
         while True:
             now = time.monotonic()
             area = rect.crop(self.screen.grab())
-            if previous is None or not np.array_equal(area, previous):
+            if previous is None or perceptibly_different(area, previous):
                 previous = area.copy()
                 number += 1
                 hashes.append(zlib.crc32(previous))
                 last_change = now
                 info = analyse(previous) if analyse else None
-                if before is not None and not np.array_equal(previous, before):
+                if before is not None and perceptibly_different(previous, before):
                     changed = True
             samples.append((now, number, info))
             self.polls += 1
@@ -347,6 +347,18 @@ class Watcher:
                        if i == 0 or n != samples[i - 1][1]]
             print(f"  frames changed at (s after the input): {' '.join(changes[:60])}")
         return Watch(max(0.0, done - sent), len(samples), now - start, previous, samples)
+
+
+# A change of a few levels in some pixels is re-rasterisation noise (a layer added over an image
+# can move its anti-aliasing by a level or two), not something a person sees change.
+NOISE_LEVELS = 8
+
+
+def perceptibly_different(a, b) -> bool:
+    import numpy as np
+    if np.array_equal(a, b):
+        return False
+    return bool((np.abs(a.astype(np.int16) - b.astype(np.int16)) > NOISE_LEVELS).any())
 
 
 def blank_pages(area, background) -> bool:

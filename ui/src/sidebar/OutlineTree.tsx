@@ -39,11 +39,45 @@ export function OutlineTree({ nodes, onJump }: OutlineTreeProps) {
   return (
     <TabStopContext.Provider value={{ key, setKey }}>
       <ul class="outline-list" ref={list} onKeyDown={onKeyDown}>
-        {nodes.map((node, i) => (
-          <OutlineItem key={i} node={node} depth={0} path={String(i)} onJump={onJump} />
-        ))}
+        <Entries nodes={nodes} depth={0} path="" onJump={onJump} />
       </ul>
     </TabStopContext.Provider>
+  );
+}
+
+/** Entries drawn at first in one list; an outline can hold 100,000 entries side by side. */
+export const outlineBatch = 500;
+
+interface EntriesProps {
+  nodes: readonly OutlineNode[];
+  depth: number;
+  /** The parent's position followed by ".", or "" at the top level. */
+  path: string;
+  onJump: (page: number) => void;
+}
+
+/** The entries of one list, a batch at a time, with a button that draws the next batch. */
+function Entries({ nodes, depth, path, onJump }: EntriesProps) {
+  const [shown, setShown] = useState(outlineBatch);
+  const rest = nodes.length - shown;
+  return (
+    <>
+      {nodes.slice(0, shown).map((node, i) => (
+        <OutlineItem key={i} node={node} depth={depth} path={`${path}${i}`} onJump={onJump} />
+      ))}
+      {rest > 0 && (
+        <li>
+          <button
+            type="button"
+            class="outline-more"
+            style={{ marginLeft: `${22 + 14 * depth}px` }}
+            onClick={() => setShown(shown + outlineBatch)}
+          >
+            Show {Math.min(rest, outlineBatch)} more of {rest}
+          </button>
+        </li>
+      )}
+    </>
   );
 }
 
@@ -128,9 +162,7 @@ export function OutlineItem({ node, depth, path, onJump }: OutlineItemProps) {
       </div>
       {hasChildren && expanded && (
         <ul class="outline-list">
-          {node.children.map((child, i) => (
-            <OutlineItem key={i} node={child} depth={depth + 1} path={`${path}.${i}`} onJump={onJump} />
-          ))}
+          <Entries nodes={node.children} depth={depth + 1} path={`${path}.`} onJump={onJump} />
         </ul>
       )}
     </li>

@@ -154,6 +154,16 @@ describe("OutlineTree", () => {
     children,
   });
 
+  it("draws a long list of entries a batch at a time", () => {
+    const nodes = Array.from({ length: 1200 }, (_, i) => ({ title: `Entry ${i + 1}`, page: i, children: [] }));
+    render(<OutlineTree nodes={nodes} onJump={() => {}} />);
+    expect(document.querySelectorAll(".outline-title")).toHaveLength(500);
+    fireEvent.click(screen.getByRole("button", { name: "Show 500 more of 700" }));
+    fireEvent.click(screen.getByRole("button", { name: "Show 200 more of 200" }));
+    expect(document.querySelectorAll(".outline-title")).toHaveLength(1200);
+    expect(screen.queryByText(/more of/)).toBeNull();
+  });
+
   it("says so when there is no outline", () => {
     render(<OutlineTree nodes={[]} onJump={() => {}} />);
     expect(screen.getByText("This document has no outline.")).toBeTruthy();
