@@ -225,9 +225,23 @@ export function prefetchTile(url: string): TileLoad {
   });
 }
 
-function readyImage(url: string): TileImage | null {
+/** Takes a loaded-ahead image: an element can be shown in one place only. */
+function takeReady(url: string): TileImage | null {
   const image = ready.get(url);
-  return image ? { shown: url, image, failed: false } : null;
+  if (!image) {
+    return null;
+  }
+  ready.delete(url);
+  return { shown: url, image, failed: false };
+}
+
+/**
+ * Lets go of an image no longer shown at once: without this its decoded pixels (5 MB for a page
+ * at 1024 px) stay until the script's next garbage collection, which can be hundreds of pages
+ * of scrolling later.
+ */
+function release(image: HTMLImageElement): void {
+  image.removeAttribute("src");
 }
 
 /**
@@ -236,17 +250,22 @@ function readyImage(url: string): TileImage | null {
  */
 export function useTileImage(url: string, priority: TilePriority): TileImage {
   const [image, setImage] = useState<TileImage>(
-    () => readyImage(url) ?? { shown: null, image: null, failed: false },
+    () => takeReady(url) ?? { shown: null, image: null, failed: false },
   );
   const load = useRef<TileLoad | null>(null);
+  const shownUrl = useRef(image.shown);
+  shownUrl.current = image.shown;
   const wanted = useRef(priority);
   wanted.current = priority;
 
   // A layout effect, so that a view's loads are asked for within the update that drew it.
   useLayoutEffect(() => {
-    const prepared = readyImage(url);
+    if (shownUrl.current === url) {
+      return;
+    }
+    const prepared = takeReady(url);
     if (prepared) {
-      setImage((old) => (old.shown === url ? old : prepared));
+      setImage(prepared);
       return;
     }
     const pending = tileQueue().load(url, wanted.current, (loaded) => {
@@ -266,6 +285,24 @@ export function useTileImage(url: string, priority: TilePriority): TileImage {
   useEffect(() => {
     load.current?.setPriority(priority);
   }, [priority]);
+
+  // The image a newer one replaced, and the last one when the view goes away, are let go.
+  const shownImage = useRef<HTMLImageElement | null>(null);
+  useEffect(() => {
+    const previous = shownImage.current;
+    shownImage.current = image.image;
+    if (previous && previous !== image.image) {
+      release(previous);
+    }
+  }, [image.image]);
+  useEffect(
+    () => () => {
+      if (shownImage.current) {
+        release(shownImage.current);
+      }
+    },
+    [],
+  );
 
   return image;
 }
