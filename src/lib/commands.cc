@@ -157,26 +157,25 @@ void DocumentOutline(const Command& command, CommandDone done) {
               AnswerWithJson<std::vector<OutlineNode>>(std::move(done)));
 }
 
-void PageText(const Command& command, CommandDone done) {
+// A request about one page of a document: arguments `id` and `page`.
+template <typename Request, typename Answer>
+void SendPageRequest(const Command& command, CommandDone done) {
   auto id = command.args.Id();
   if (!id)
     return done(Fail(id.error()));
   auto page = command.args.Integer("page", kMaxIndex);
   if (!page)
     return done(Fail(page.error()));
-  SendRequest(command.state.sender, PageTextRequest{.id = *id, .page = *page},
-              AnswerWithJson<std::string>(std::move(done)));
+  SendRequest(command.state.sender, Request{.id = *id, .page = *page},
+              AnswerWithJson<Answer>(std::move(done)));
+}
+
+void PageText(const Command& command, CommandDone done) {
+  SendPageRequest<PageTextRequest, std::string>(command, std::move(done));
 }
 
 void PageTextLayout(const Command& command, CommandDone done) {
-  auto id = command.args.Id();
-  if (!id)
-    return done(Fail(id.error()));
-  auto page = command.args.Integer("page", kMaxIndex);
-  if (!page)
-    return done(Fail(page.error()));
-  SendRequest(command.state.sender, TextLayoutRequest{.id = *id, .page = *page},
-              AnswerWithJson<TextLayout>(std::move(done)));
+  SendPageRequest<TextLayoutRequest, TextLayout>(command, std::move(done));
 }
 
 void SearchPages(const Command& command, CommandDone done) {

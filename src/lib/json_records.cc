@@ -45,15 +45,21 @@ void AppendOutline(std::string& out, const std::vector<OutlineNode>& nodes) {
   out += ']';
 }
 
-void AppendHitRect(std::string& out, const HitRect& rect) {
-  out += "{\"x\":";
-  AppendFloat(out, rect.x);
+// The members "x", "y", "w", "h" of a rectangle on a page, without the braces.
+void AppendBoxMembers(std::string& out, float x, float y, float w, float h) {
+  out += "\"x\":";
+  AppendFloat(out, x);
   out += ",\"y\":";
-  AppendFloat(out, rect.y);
+  AppendFloat(out, y);
   out += ",\"w\":";
-  AppendFloat(out, rect.w);
+  AppendFloat(out, w);
   out += ",\"h\":";
-  AppendFloat(out, rect.h);
+  AppendFloat(out, h);
+}
+
+void AppendHitRect(std::string& out, const HitRect& rect) {
+  out += '{';
+  AppendBoxMembers(out, rect.x, rect.y, rect.w, rect.h);
   out += '}';
 }
 
@@ -167,14 +173,8 @@ std::string ToJson(const TextLayout& layout) {
       out += ',';
     out += "{\"text\":";
     AppendString(out, run.text);
-    out += ",\"x\":";
-    AppendFloat(out, run.x);
-    out += ",\"y\":";
-    AppendFloat(out, run.y);
-    out += ",\"w\":";
-    AppendFloat(out, run.w);
-    out += ",\"h\":";
-    AppendFloat(out, run.h);
+    out += ',';
+    AppendBoxMembers(out, run.x, run.y, run.w, run.h);
     out += ",\"angle\":" + std::to_string(run.angle) + '}';
   }
   out += "]}";

@@ -162,4 +162,14 @@ std::optional<std::string> OpenDocument::Title() const {
   return title;
 }
 
+Result<LoadedPageText> LoadPageText(OpenDocument& doc, uint64_t index) {
+  auto page = doc.LoadPage(index);
+  if (!page)
+    return Fail(PageLoadFailure(index, page.error()));
+  ScopedTextPage text(Pdfium().FPDFText_LoadPage(page->get()));
+  if (!text)
+    return Fail(TextExtractionFailure(index));
+  return LoadedPageText{std::move(*page), std::move(text)};
+}
+
 }  // namespace pellam

@@ -14,6 +14,7 @@
 #include "src/pdfium/loaded_pages.h"
 #include "src/pdfium/pdfium_api.h"
 #include "src/pdfium/records.h"
+#include "src/pdfium/result.h"
 #include "src/pdfium/scoped.h"
 
 namespace pellam {
@@ -113,6 +114,15 @@ class OpenDocument {
   LoadedPages kept_pages_{kKeptPages};
   std::vector<PageSize> pages_;
 };
+
+// A page of an open document with its text page; the text page is released first.
+struct LoadedPageText {
+  SharedPage page;
+  ScopedTextPage text;
+};
+
+// Page `index` and its text, or the reading errors: PageLoadFailure, TextExtractionFailure.
+Result<LoadedPageText> LoadPageText(OpenDocument& doc, uint64_t index);
 
 }  // namespace pellam
 

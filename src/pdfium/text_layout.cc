@@ -6,10 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "src/pdfium/utf16.h"
+
 namespace pellam {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
 // What the engine reports for a hyphen drawn where a word breaks at the end of a line.
 constexpr char32_t kLineEndHyphen = 0x02;
 
@@ -32,26 +33,6 @@ bool IsHighSurrogate(char32_t c) {
 }
 bool IsLowSurrogate(char32_t c) {
   return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-    c = kReplacement;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 double Radians(int32_t degrees) {
@@ -243,18 +224,14 @@ std::vector<TextRun> BuildTextRuns(const std::vector<LayoutChar>& chars,
 }
 
 Result<TextLayout> ReadTextLayout(OpenDocument& doc, uint64_t index) {
-  auto page = doc.LoadPage(index);
-  if (!page)
-    return Fail(PageLoadFailure(index, page.error()));
-  const PdfiumApi& pdfium = Pdfium();
-  ScopedTextPage text(pdfium.FPDFText_LoadPage(page->get()));
-  if (!text)
-    return Fail(TextExtractionFailure(index));
-  const PageGeometry geometry = PageGeometry::Of(page->get());
+  auto loaded = LoadPageText(doc, index);
+  if (!loaded)
+    return Fail(std::move(loaded.error()));
+  const PageGeometry geometry = PageGeometry::Of(loaded->page.get());
   if (!(geometry.width() > 0) || !(geometry.height() > 0))
     return TextLayout{};
-  return TextLayout{
-      .runs = BuildTextRuns(ReadChars(text.get(), geometry), geometry.width(), geometry.height())};
+  return TextLayout{.runs = BuildTextRuns(ReadChars(loaded->text.get(), geometry), geometry.width(),
+                                          geometry.height())};
 }
 
 }  // namespace pellam

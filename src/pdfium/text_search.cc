@@ -70,15 +70,13 @@ std::string SearchPage(FpdfPage page,
 }  // namespace
 
 Result<std::string> ReadPageText(OpenDocument& doc, uint64_t index) {
-  auto page = doc.LoadPage(index);
-  if (!page)
-    return Fail(PageLoadFailure(index, page.error()));
+  auto loaded = LoadPageText(doc, index);
+  if (!loaded)
+    return Fail(std::move(loaded.error()));
   const PdfiumApi& pdfium = Pdfium();
-  ScopedTextPage text(pdfium.FPDFText_LoadPage(page->get()));
-  if (!text)
-    return Fail(TextExtractionFailure(index));
-  float H = pdfium.FPDF_GetPageHeightF(page->get());
-  float W = pdfium.FPDF_GetPageWidthF(page->get());
+  const ScopedTextPage& text = loaded->text;
+  float H = pdfium.FPDF_GetPageHeightF(loaded->page.get());
+  float W = pdfium.FPDF_GetPageWidthF(loaded->page.get());
   double left = std::min(0.0f, W), right = std::max(0.0f, W);
   double bottom = std::min(0.0f, H), top = std::max(0.0f, H);
   int n = pdfium.FPDFText_GetBoundedText(text.get(), left, top, right, bottom, nullptr, 0);

@@ -10,6 +10,9 @@
 
 namespace pellam {
 
+// Appends code point `c` as UTF-8; a surrogate or a value beyond U+10FFFF becomes U+FFFD.
+void AppendUtf8(std::string& out, char32_t c);
+
 // Decodes UTF-16LE bytes to UTF-8 and strips trailing NUL characters. Nullopt for an odd byte
 // count or an unpaired surrogate.
 std::optional<std::string> DecodeUtf16LeBytes(const uint8_t* bytes, size_t size);

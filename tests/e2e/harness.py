@@ -308,3 +308,17 @@ def standalone_app(home: Path, name: str, extra_env: dict[str, str] | None = Non
             app.close()
     finally:
         display.stop()
+
+
+def programs_with_data(home: Path) -> list[int]:
+    """Ids of the program's processes that run with this data folder (so only one test's)."""
+    marker = f"XDG_DATA_HOME={home / 'data'}".encode()
+    found = []
+    for entry in Path("/proc").iterdir():
+        try:
+            if (entry.name.isdigit() and (entry / "comm").read_text().strip() == "pellam-pdf"
+                    and marker in (entry / "environ").read_bytes().split(b"\0")):
+                found.append(int(entry.name))
+        except OSError:
+            continue
+    return found

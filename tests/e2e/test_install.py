@@ -7,7 +7,7 @@ from pathlib import Path
 
 import pytest
 
-from harness import program_path
+from harness import program_path, programs_with_data
 from reader_ui import wait_for_active_tab
 
 APP_ID = "org.pellam.PellamPdf"
@@ -59,18 +59,6 @@ def loaded_libraries(pid: int) -> set[str]:
             if line.endswith(".so")}
 
 
-def program_processes(home: Path) -> list[int]:
-    marker = f"XDG_DATA_HOME={home / 'data'}".encode()
-    found = []
-    for entry in Path("/proc").iterdir():
-        try:
-            if (entry.name.isdigit() and (entry / "comm").read_text().strip() == "pellam-pdf"
-                    and marker in (entry / "environ").read_bytes().split(b"\0")):
-                found.append(int(entry.name))
-        except OSError:
-            continue
-    return found
-
 
 def test_the_installed_program_shows_a_page_with_its_own_engine(installed, launch, fixtures,
                                                                monkeypatch):
@@ -81,7 +69,7 @@ def test_the_installed_program_shows_a_page_with_its_own_engine(installed, launc
     app.wait_until(lambda: app.execute(
         "const image = document.querySelector('.page img');"
         "return !!image && image.complete && image.naturalWidth > 0"), timeout=20)
-    (pid,) = program_processes(app.home)
+    (pid,) = programs_with_data(app.home)
     engines = {path for path in loaded_libraries(pid) if path.endswith("/libpdfium.so")}
     assert engines == {str(installed / "share" / "pellam-pdf" / "pdfium" / "libpdfium.so")}
 

@@ -7,7 +7,8 @@ from pathlib import Path
 
 import pytest
 
-from harness import App, program_environment, program_path, stop_process, windows_titled
+from harness import (App, program_environment, program_path, programs_with_data, stop_process,
+                     windows_titled)
 from pdf_writer import write_pdf
 
 
@@ -25,19 +26,6 @@ def session_bus(tmp_path):
     yield address
     stop_process(daemon)
 
-
-def running_programs(home: Path) -> list[int]:
-    """Ids of the program's processes that run with this data folder (so only the test's)."""
-    marker = f"XDG_DATA_HOME={home / 'data'}".encode()
-    found = []
-    for entry in Path("/proc").iterdir():
-        try:
-            if (entry.name.isdigit() and (entry / "comm").read_text().strip() == "pellam-pdf"
-                    and marker in (entry / "environ").read_bytes().split(b"\0")):
-                found.append(int(entry.name))
-        except OSError:
-            continue
-    return found
 
 
 def test_a_second_start_opens_its_file_in_the_running_window(display, tmp_path, session_bus):
@@ -57,14 +45,14 @@ def test_a_second_start_opens_its_file_in_the_running_window(display, tmp_path, 
         assert second.returncode == 0, second.stderr
         assert time.monotonic() - started < 10
         App.wait_until(lambda: windows_titled(env, "b.pdf - Pellam PDF"), timeout=30)
-        assert running_programs(home) == [first.pid]
+        assert programs_with_data(home) == [first.pid]
 
         # Without files, the running window only comes to the front.
         again = subprocess.run([str(program_path())], env=env, capture_output=True, timeout=30)
         assert again.returncode == 0
         time.sleep(1)
         assert len(windows_titled(env, "b.pdf - Pellam PDF")) == 1
-        assert running_programs(home) == [first.pid]
+        assert programs_with_data(home) == [first.pid]
     finally:
         stop_process(first)
 
