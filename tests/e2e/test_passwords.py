@@ -100,7 +100,8 @@ def test_the_form_asks_and_the_right_password_shows_the_pages(launch, pdfs):
 def test_a_restart_brings_the_tab_back_asking_again(launch, pdfs):
     app = launch()
     open_dropped(app, pdfs["locked"])
-    app.wait_until(lambda: prompt(app) is not None, timeout=20)
+    # Typing goes to the field once it has the focus.
+    app.wait_until(lambda: (shown := prompt(app)) is not None and shown[3], timeout=20)
     type_text(app, USER)
     press(app, ["Enter"])
     wait_for_active_tab(app, "statement.pdf")
