@@ -27,7 +27,7 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import ARTIFACTS, REPO, App, standalone_app  # noqa: E402
+from harness import ARTIFACTS, REPO, App, programs_with_data, standalone_app  # noqa: E402
 from pdf_writer import write_pdf  # noqa: E402
 
 OPEN_SAMPLES = 8
@@ -130,6 +130,27 @@ def summary(values: list[float], unit: str = "ms") -> str:
     p95 = values[min(len(values) - 1, int(len(values) * 0.95))]
     return (f"n={len(values)} median={statistics.median(values):.3f} {unit} "
             f"p95={p95:.3f} {unit} max={values[-1]:.3f} {unit}")
+
+
+def cpu_ms(app: App) -> dict[str, float]:
+    """Processor time used so far by the program and its web process, in ms: unlike frame
+    intervals, it barely moves when other work shares the machine."""
+    hosts = programs_with_data(app.home)
+    used = {"host": 0.0, "web process": 0.0}
+    tick = os.sysconf("SC_CLK_TCK")
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+        except OSError:
+            continue
+        fields = stat[stat.rindex(")") + 2:].split()
+        pid, parent = int(entry.name), int(fields[1])
+        if pid in hosts or parent in hosts:
+            used["host" if pid in hosts else "web process"] += \
+                (int(fields[11]) + int(fields[12])) * 1000 / tick
+    return used
 
 
 def page_source() -> str:
@@ -305,7 +326,9 @@ def bench_scroll(app: App, name: str, start: float, step: float, frames: int,
                  detail: bool) -> None:
     """Runs the scroll twice: once plain, for the frame rate, and once with every callback
     timed (the stopwatch's waiting slows the frames down)."""
+    before = cpu_ms(app)
     plain = scroll(app, start, step, frames, False)
+    after = cpu_ms(app)
     result = scroll(app, start, step, frames, True)
     work = result["work"]
     over = sum(1 for w in work if w >= FRAME_BUDGET_MS)
@@ -314,6 +337,9 @@ def bench_scroll(app: App, name: str, start: float, step: float, frames: int,
     print(f"  script work per frame:  {summary(work)}; frames at or over "
           f"{FRAME_BUDGET_MS} ms: {over}")
     print(f"  frame interval:         {summary(plain['gaps'])} (without the stopwatch)")
+    cpu = ", ".join(f"{name} {(after[name] - before[name]) / len(plain['gaps']):.1f} ms"
+                    for name in before)
+    print(f"  processor time per frame: {cpu} (without the stopwatch)")
     kinds = ", ".join(f"{k} {v / len(work):.3f}" for k, v in sorted(result["kinds"].items()))
     print(f"  script work by kind, ms per frame: {kinds} ({result['tasks']} callbacks)")
     if detail:

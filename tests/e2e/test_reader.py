@@ -39,7 +39,9 @@ def expected_layout(sizes, scale: float, viewer_width: float) -> dict:
 
 
 def tile_width(css_width: float, ratio: float) -> int:
-    return max(128, 128 * math.ceil(css_width * ratio / 128 - 1e-9))
+    """A page of the column is drawn pixel for pixel: its image is the box's width in device
+    pixels."""
+    return max(1, round_half_up(css_width * ratio))
 
 
 def view(app: App) -> dict:
@@ -60,7 +62,8 @@ def view(app: App) -> dict:
             return {index: Number(page.dataset.page) - 1,
                     top: parseFloat(page.style.top), left: parseFloat(page.style.left),
                     width: parseFloat(page.style.width), height: parseFloat(page.style.height),
-                    src: img && img.getAttribute('src'), natural: img && img.naturalWidth};
+                    src: img && img.getAttribute('src'), natural: img && img.naturalWidth,
+                    drawn: img && img.getBoundingClientRect().width * (window.devicePixelRatio || 1)};
           }),
         };""")
 
@@ -81,6 +84,7 @@ def assert_column(app: App, sizes, scale: float) -> dict:
         wanted = [layout["boxes"][p["index"]] for p in shown["pages"]]
         images = [(p["src"] or "").endswith(f"?w={tile_width(p['width'], shown['ratio'])}")
                   and p["natural"] == tile_width(p["width"], shown["ratio"])
+                  and abs(p["drawn"] - p["natural"]) < 1e-3
                   for p in shown["pages"]]
         ok = shown["pages"] and boxes == wanted and all(images) and \
             shown["canvasHeight"] == layout["totalHeight"] and \

@@ -261,7 +261,7 @@ describe("toolbar and keys", () => {
 
   it("toggles night mode on the root view and the page images without new requests", async () => {
     await withDocument(1);
-    dom.finish("pdftile://localhost/1/0?w=1024", true);
+    dom.finish("pdftile://localhost/1/0?w=968", true);
     await waitFor(() => expect(screen.getByAltText("Page 1")).toBeTruthy());
     // The thumbnail is asked for once the page is in.
     await waitFor(() => expect(dom.requested()).toContain("pdftile://localhost/1/0?w=256"));
@@ -297,11 +297,11 @@ describe("viewer", () => {
     expect(dom.requested()).toEqual([]);
     measureViewer();
     // The page on screen first; the two below it follow as slots free up.
-    expect(dom.requested()).toEqual(["pdftile://localhost/1/0?w=1024", "pdftile://localhost/1/1?w=1024"]);
+    expect(dom.requested()).toEqual(["pdftile://localhost/1/0?w=968", "pdftile://localhost/1/1?w=968"]);
     const first = document.querySelector('[data-page="1"]') as HTMLElement;
     expect(first.className).toBe("page page-pending");
-    act(() => dom.finish("pdftile://localhost/1/0?w=1024", true));
-    expect(dom.requested()[2]).toBe("pdftile://localhost/1/2?w=1024");
+    act(() => dom.finish("pdftile://localhost/1/0?w=968", true));
+    expect(dom.requested()[2]).toBe("pdftile://localhost/1/2?w=968");
     await waitFor(() => expect(first.className).toBe("page"));
     expect([first.style.top, first.style.left, first.style.width, first.style.height]).toEqual([
       "16px",
@@ -315,24 +315,27 @@ describe("viewer", () => {
     vi.stubGlobal("devicePixelRatio", 2);
     await viewDocument({ pages: pages(1) });
     measureViewer();
-    expect(dom.requested()).toEqual(["pdftile://localhost/1/0?w=2048"]);
+    expect(dom.requested()).toEqual(["pdftile://localhost/1/0?w=1936"]);
   });
 
   it("shows an image only once loaded, keeps it on a failed reload, and ignores stale loads", async () => {
     await viewDocument({ pages: pages(1) });
     measureViewer();
-    dom.finish("pdftile://localhost/1/0?w=1024", true);
-    await waitFor(() => expect(screen.getByAltText<HTMLImageElement>("Page 1").src).toBe("pdftile://localhost/1/0?w=1024"));
+    dom.finish("pdftile://localhost/1/0?w=968", true);
+    await waitFor(() => expect(screen.getByAltText<HTMLImageElement>("Page 1").src).toBe("pdftile://localhost/1/0?w=968"));
+    // Drawn pixel for pixel while it is the image for the box; stretched to the box after a zoom.
+    expect(screen.getByAltText<HTMLImageElement>("Page 1").style.width).toBe("968px");
 
-    // From fit width (about 119 %): 125 % is 1020 px wide (the same image), 150 % 1224 px, 200 % 1632 px
+    // From fit width (about 119 %): 125 % is 1020 px wide, 150 % 1224 px
     fireEvent.keyDown(window, { key: "=", ctrlKey: true });
     fireEvent.keyDown(window, { key: "=", ctrlKey: true });
-    fireEvent.keyDown(window, { key: "=", ctrlKey: true });
-    expect(dom.requested().slice(-2)).toEqual(["pdftile://localhost/1/0?w=1280", "pdftile://localhost/1/0?w=1664"]);
-    dom.finish("pdftile://localhost/1/0?w=1280", true);
-    dom.finish("pdftile://localhost/1/0?w=1664", false);
+    const zoomed = dom.requested().filter((url) => !url.endsWith("w=256"));
+    expect(zoomed.slice(-2)).toEqual(["pdftile://localhost/1/0?w=1020", "pdftile://localhost/1/0?w=1224"]);
+    dom.finish("pdftile://localhost/1/0?w=1020", true);
+    dom.finish("pdftile://localhost/1/0?w=1224", false);
     await waitFor(() => expect(screen.getByText("Could not render page 1")).toBeTruthy());
-    expect(screen.getByAltText<HTMLImageElement>("Page 1").src).toBe("pdftile://localhost/1/0?w=1024");
+    expect(screen.getByAltText<HTMLImageElement>("Page 1").src).toBe("pdftile://localhost/1/0?w=968");
+    expect(screen.getByAltText<HTMLImageElement>("Page 1").style.width).toBe("");
   });
 
   it("carries out a scroll request once it knows its size", async () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { mostVisiblePage, tileWidth, visibleRange, type VerticalBox } from "./visibility";
+import { mostVisiblePage, pageImageWidth, tileWidth, visibleRange, type VerticalBox } from "./visibility";
 
 const column: VerticalBox[] = [
   { top: 16, height: 1253 },
@@ -88,5 +88,18 @@ describe("tileWidth", () => {
     [1000, 1.1, 1152],
   ])("a %d px box at ratio %d asks for %d", (width, ratio, expected) => {
     expect(tileWidth(width, ratio)).toBe(expected);
+  });
+});
+
+describe("pageImageWidth", () => {
+  it.each([
+    [968, 1, 968],
+    [968, 1.5, 1452],
+    [968, 2, 1936],
+    [967.5, 1, 968],
+    [100.2, 1.25, 125],
+    [0.1, 1, 1],
+  ])("a %d px box at ratio %d asks for %d", (width, ratio, expected) => {
+    expect(pageImageWidth(width, ratio)).toBe(expected);
   });
 });

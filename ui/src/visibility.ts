@@ -62,3 +62,12 @@ export function tileWidth(cssWidth: number, ratio: number): number {
   const steps = Math.ceil((cssWidth * ratio) / tileStep - 1e-9);
   return Math.max(tileStep, tileStep * steps);
 }
+
+/**
+ * Image width in device pixels for a page of the column: the box's own width in device pixels,
+ * so that the image is drawn pixel for pixel. The web view paints an image at another size by
+ * resampling it at every frame, which made each scrolled frame about half again as costly.
+ */
+export function pageImageWidth(cssWidth: number, ratio: number): number {
+  return Math.max(1, Math.round(cssWidth * ratio));
+}

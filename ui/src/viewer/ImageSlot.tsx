@@ -4,6 +4,8 @@ export interface ImageSlotProps {
   image: HTMLImageElement;
   class: string;
   alt: string;
+  /** The image's width in CSS pixels, its height following; null to fill the slot. */
+  width?: number | null;
 }
 
 /**
@@ -23,9 +25,11 @@ export class ImageSlot extends Component<ImageSlotProps> {
     return false;
   }
 
-  private place({ image, class: className, alt }: ImageSlotProps): void {
+  private place({ image, class: className, alt, width }: ImageSlotProps): void {
     image.className = className;
     image.alt = alt;
+    image.style.width = width == null ? "" : `${width}px`;
+    image.style.height = width == null ? "" : "auto";
     image.draggable = false;
     if (this.slot && image.parentNode !== this.slot) {
       this.slot.replaceChildren(image);

@@ -1,4 +1,4 @@
-import { useEffect, useState } from "preact/hooks";
+import { useLayoutEffect, useState } from "preact/hooks";
 import type { PageBox } from "../layout";
 import { pure } from "../pure";
 import { tileUrl } from "../tiles";
@@ -15,6 +15,8 @@ export interface PageViewProps {
   /** Where the box's top lies in the scrolling element (its column top, less the window's origin). */
   top: number;
   renderWidth: number;
+  /** Device pixels per CSS pixel that `renderWidth` was computed for. */
+  ratio: number;
   /** How urgently the image is wanted: on screen, or kept ready beside it. */
   priority: TilePriority;
   dark: boolean;
@@ -31,12 +33,15 @@ export interface PageViewProps {
  * Until the first image is in, the box shows a light placeholder.
  */
 function PageViewContent(props: PageViewProps) {
-  const { doc, index, box, top, renderWidth, priority, dark, hits, currentHit, onDrawn } = props;
-  const { shown, image, failed } = useTileImage(tileUrl(doc, index, renderWidth), priority);
+  const { doc, index, box, top, renderWidth, ratio, priority, dark, hits, currentHit, onDrawn } =
+    props;
+  const url = tileUrl(doc, index, renderWidth);
+  const { shown, image, failed } = useTileImage(url, priority);
 
   // A page that cannot be rendered counts as drawn too: its message is what there is to see.
+  // Told before the frame is painted, so that whatever waits for it changes in the same frame.
   const settled = shown !== null || failed;
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (settled) {
       onDrawn?.();
     }
@@ -58,6 +63,9 @@ function PageViewContent(props: PageViewProps) {
           image={image}
           class={dark ? "page-img page-img-dark" : "page-img"}
           alt={hasText ? "" : `Page ${n}`}
+          // The image made for this box is drawn at its own size (at most half a pixel off the
+          // box); an image of another width, kept while the new one comes, stretches to the box.
+          width={shown === url ? renderWidth / ratio : null}
         />
       )}
       {/* Under the find highlights, which let the pointer through to it. */}

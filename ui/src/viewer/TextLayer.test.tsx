@@ -40,6 +40,7 @@ function drawPage(index: number, hits?: { index: number; rects: { x: number; y: 
       box={box}
       top={16}
       renderWidth={640}
+      ratio={1}
       priority={TilePriority.Visible}
       dark={false}
       hits={hits}

@@ -12,7 +12,7 @@ import { pure } from "../pure";
 import type { ScrollRequest } from "../reader/state";
 import type { DocumentInfo } from "../types";
 import { tileUrl } from "../tiles";
-import { mostVisiblePage, tileWidth, visibleRange } from "../visibility";
+import { mostVisiblePage, pageImageWidth, visibleRange } from "../visibility";
 import { devicePixelRatio } from "./pixelRatio";
 import type { HitsByPage } from "./hits";
 import { noPagesLabel, openingLabel } from "./labels";
@@ -178,7 +178,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     measured
       ? (props.prefetchPages ?? [])
           .filter((page) => (page < firstView || page > lastView) && layout.pages[page])
-          .map((page) => tileUrl(doc.id, page, tileWidth(layout.pages[page]!.width, ratio)))
+          .map((page) => tileUrl(doc.id, page, pageImageWidth(layout.pages[page]!.width, ratio)))
       : [],
   );
 
@@ -218,7 +218,8 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
           index={index}
           box={box}
           top={box.top - place.origin}
-          renderWidth={tileWidth(box.width, ratio)}
+          renderWidth={pageImageWidth(box.width, ratio)}
+          ratio={ratio}
           priority={onScreen ? TilePriority.Visible : TilePriority.Nearby}
           dark={dark}
           hits={hits.get(index)}
