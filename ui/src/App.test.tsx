@@ -378,6 +378,20 @@ describe("viewer", () => {
     ]);
   });
 
+  it("loads ahead the pages seen at the next result, not only its own", async () => {
+    const { reader } = await viewDocument({ pages: pages(20) });
+    measureViewer();
+    // Near the bottom of page 11, a third of the way down the view: page 12 shows below it.
+    act(() => reader.update({ results: foundResults([{ page: 10, rects: [{ x: 0.1, y: 0.9, w: 0.3, h: 0.05 }] }]) }));
+    for (const page of [0, 1, 2]) {
+      act(() => dom.finish(`pdftile://localhost/1/${page}?w=968`, true));
+    }
+    await waitFor(() =>
+      expect(dom.requested()).toEqual(expect.arrayContaining(["pdftile://localhost/1/10?w=968", "pdftile://localhost/1/11?w=968"])),
+    );
+    expect(dom.requested()).not.toContain("pdftile://localhost/1/12?w=968");
+  });
+
   it("never asks for a page image of a document without pages", async () => {
     await viewDocument({ pages: [] });
     measureViewer();

@@ -22,7 +22,7 @@ import { Sidebar } from "./sidebar/Sidebar";
 import { hitsByPage, pagesWithHits } from "./viewer/hits";
 import { PasswordPrompt } from "./viewer/PasswordPrompt";
 import { openingLabel } from "./viewer/labels";
-import { nextResultPages } from "./viewer/prefetch";
+import { nextResultTargets } from "./viewer/prefetch";
 import { Viewer } from "./viewer/Viewer";
 
 export interface AppProps {
@@ -91,8 +91,8 @@ export function App({ services, printEnv }: AppProps) {
   const hits = useMemo(() => hitsByPage(state.results), [state.results]);
   const hitPages = useMemo(() => pagesWithHits(state.results), [state.results]);
   const currentPageOfActive = activeEntry(state)?.page ?? 0;
-  const prefetchPages = useMemo(
-    () => nextResultPages(state.results, state.currentHit, currentPageOfActive),
+  const prefetchTargets = useMemo(
+    () => nextResultTargets(state.results, state.currentHit, currentPageOfActive),
     // The current page matters only until a result is shown.
     [state.results, state.currentHit, state.currentHit < 0 ? currentPageOfActive : -1],
   );
@@ -163,7 +163,7 @@ export function App({ services, printEnv }: AppProps) {
               onScrollHandled={onScrollHandled}
               hits={hits}
               currentHit={state.currentHit}
-              prefetchPages={prefetchPages}
+              prefetchTargets={prefetchTargets}
             />
           </div>
         ) : tab?.locked ? (

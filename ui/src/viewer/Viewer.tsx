@@ -6,6 +6,7 @@ import {
   pageGap,
   type FitMode,
   type Layout,
+  type PageBox,
   type Size,
 } from "../layout";
 import { pure } from "../pure";
@@ -23,6 +24,8 @@ import { TilePriority, tileQueue } from "./tileLoader";
 
 /** Page views kept beyond each end of the visible range. */
 const overscan = 2;
+/** At most this many pages are loaded ahead for each place the reader may go to next. */
+const maxAheadPerTarget = 3;
 /** After scrolling stops for this long, the scroll bar's thumb is moved to where the view is. */
 const settleMs = 200;
 
@@ -36,8 +39,14 @@ export interface ViewerProps {
   onScrollHandled: (request: ScrollRequest) => void;
   hits: HitsByPage;
   currentHit: number;
-  /** Pages the reader is likely to go to next, whose images are loaded ahead. */
-  prefetchPages?: readonly number[];
+  /** Places the reader is likely to go to next: the pages seen there are loaded ahead. */
+  prefetchTargets?: readonly ScrollRequest[];
+}
+
+/** The column offset that shows `at` of a page (a fraction of its height) a third of the way
+ * down the view, or the page's top with the gap above it. */
+function targetOffset(box: PageBox, at: number | undefined, viewHeight: number): number {
+  return Math.max(0, at === undefined ? box.top - pageGap : box.top + at * box.height - viewHeight / 3);
 }
 
 /**
@@ -149,11 +158,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     }
     const box = layout.pages[scrollTo.page];
     if (box) {
-      const target =
-        scrollTo.at === undefined
-          ? box.top - pageGap
-          : box.top + scrollTo.at * box.height - size.height / 3;
-      scrollElementTo(Math.max(0, target));
+      scrollElementTo(targetOffset(box, scrollTo.at, size.height));
     }
     onScrollHandled(scrollTo);
   }, [scrollTo, size, layout]);
@@ -174,12 +179,20 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
   const ratio = devicePixelRatio();
   const firstView = Math.max(0, range.first - overscan);
   const lastView = Math.min(doc.pages.length - 1, range.last + overscan);
+  const ahead = new Set<number>();
+  for (const target of measured ? (props.prefetchTargets ?? []) : []) {
+    const box = layout.pages[target.page];
+    if (box) {
+      const seen = visibleRange(layout.pages, targetOffset(box, target.at, size.height), size.height);
+      for (let page = seen.first; page <= Math.min(seen.last, seen.first + maxAheadPerTarget - 1); page++) {
+        if (page < firstView || page > lastView) {
+          ahead.add(page);
+        }
+      }
+    }
+  }
   usePrefetch(
-    measured
-      ? (props.prefetchPages ?? [])
-          .filter((page) => (page < firstView || page > lastView) && layout.pages[page])
-          .map((page) => tileUrl(doc.id, page, pageImageWidth(layout.pages[page]!.width, ratio)))
-      : [],
+    [...ahead].map((page) => tileUrl(doc.id, page, pageImageWidth(layout.pages[page]!.width, ratio))),
   );
 
   // The page views ask for their images in their layout effects, which run before this view's:

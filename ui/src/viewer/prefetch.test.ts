@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { FindResults, FindResultsBuilder } from "../reader/findResults";
-import { nextResultPages } from "./prefetch";
+import { nextResultTargets } from "./prefetch";
 
 const rect = { x: 0.1, y: 0.2, w: 0.3, h: 0.05 };
 
@@ -10,7 +10,7 @@ function results(pages: number[]): FindResults {
   return built.results();
 }
 
-describe("nextResultPages", () => {
+describe("nextResultTargets", () => {
   it.each([
     ["no results", [], -1, 0, []],
     ["before one is shown: the first at or after the current page", [2, 9, 40], -1, 10, [40]],
@@ -20,6 +20,8 @@ describe("nextResultPages", () => {
     ["not backwards from the first", [2, 9, 40], 0, 2, [9]],
     ["one page either way", [7, 7], 0, 7, [7]],
   ])("%s", (_name, pages, currentHit, currentPage, expected) => {
-    expect(nextResultPages(results(pages), currentHit, currentPage)).toEqual(expected);
+    expect(nextResultTargets(results(pages), currentHit, currentPage)).toEqual(
+      expected.map((page) => ({ page, at: rect.y })),
+    );
   });
 });
