@@ -338,6 +338,21 @@ describe("viewer", () => {
     expect(screen.getByAltText<HTMLImageElement>("Page 1").style.width).toBe("");
   });
 
+  it("asks only for the pages of the kept position after a zoom step", async () => {
+    const { reader } = await viewDocument({ pages: pages(100) });
+    measureViewer();
+    act(() => reader.goToPage(80));
+    await waitFor(() => expect(reader.state.documents[0]!.page).toBe(80));
+    act(() => dom.finishAll());
+    const before = dom.requested().length;
+    // Out from fit width: the old offset would fall on page 96 at the new scale.
+    fireEvent.keyDown(window, { key: "-", ctrlKey: true });
+    const asked = dom.requested().slice(before).map((url) => Number(/\/1\/(\d+)\?w=(\d+)/.exec(url)?.[1]));
+    expect(asked.length).toBeGreaterThan(0);
+    expect(asked.every((page) => page >= 78 && page <= 84)).toBe(true);
+    expect(reader.state.documents[0]!.page).toBe(80);
+  });
+
   it("carries out a scroll request once it knows its size", async () => {
     const { reader } = await viewDocument({ pages: pages(10) });
     reader.goToPage(5);

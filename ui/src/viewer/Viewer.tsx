@@ -138,16 +138,27 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     show(placeAt(top, layout.totalHeight, size.height));
   };
 
-  // Keep the reading position across a scale change, before the new layout is painted.
+  // Across a scale change the view keeps the same point of the current page at its top. The kept
+  // place is drawn from the first render at the new scale, so the pages of the old position are
+  // never asked for at the new size; the scrolling element follows before the frame is painted.
+  const last = previous.current;
+  const keptOffset =
+    last && last.scale !== scale
+      ? keptScrollOffset(last.scale, scale, last.layout, layout, current, offset)
+      : null;
+  const kept =
+    keptOffset === null
+      ? null
+      : placeAt(
+          Math.max(0, Math.min(keptOffset, layout.totalHeight - size.height)),
+          layout.totalHeight,
+          size.height,
+        );
+  const shown = kept ?? place;
   useLayoutEffect(() => {
-    const last = previous.current;
     previous.current = { scale, layout };
-    if (!last || last.scale === scale) {
-      return;
-    }
-    const kept = keptScrollOffset(last.scale, scale, last.layout, layout, current, offset);
-    if (kept !== null) {
-      scrollElementTo(kept);
+    if (kept) {
+      show(kept);
     }
   }, [scale, layout]);
 
@@ -163,8 +174,8 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     onScrollHandled(scrollTo);
   }, [scrollTo, size, layout]);
 
-  const range = visibleRange(layout.pages, offset, size.height);
-  const most = mostVisiblePage(layout.pages, offset, size.height);
+  const range = visibleRange(layout.pages, shown.offset, size.height);
+  const most = mostVisiblePage(layout.pages, shown.offset, size.height);
 
   useEffect(() => {
     if (reported.current !== most) {
@@ -230,7 +241,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
           doc={doc.id}
           index={index}
           box={box}
-          top={box.top - place.origin}
+          top={box.top - shown.origin}
           renderWidth={pageImageWidth(box.width, ratio)}
           ratio={ratio}
           priority={onScreen ? TilePriority.Visible : TilePriority.Nearby}
