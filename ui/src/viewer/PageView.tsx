@@ -73,7 +73,8 @@ function PageViewContent(props: PageViewProps) {
         <TextLayer
           doc={doc}
           index={index}
-          aspect={box.width / box.height}
+          width={box.width}
+          height={box.height}
           urgent={priority === TilePriority.Visible}
           onText={setHasText}
         />

@@ -32,12 +32,12 @@ afterEach(() => {
   setTextLayouts(undefined);
 });
 
-function drawPage(index: number, hits?: { index: number; rects: { x: number; y: number; w: number; h: number }[] }[]) {
-  return render(
+function pageView(index: number, hits?: { index: number; rects: { x: number; y: number; w: number; h: number }[] }[], shown = box) {
+  return (
     <PageView
       doc={1}
       index={index}
-      box={box}
+      box={shown}
       top={16}
       renderWidth={640}
       ratio={1}
@@ -45,8 +45,12 @@ function drawPage(index: number, hits?: { index: number; rects: { x: number; y: 
       dark={false}
       hits={hits}
       currentHit={-1}
-    />,
+    />
   );
+}
+
+function drawPage(index: number, hits?: { index: number; rects: { x: number; y: number; w: number; h: number }[] }[]) {
+  return render(pageView(index, hits));
 }
 
 async function showImage(index: number) {
@@ -92,6 +96,21 @@ describe("text layer", () => {
     expect(page.querySelector("img")!.alt).toBe("");
     // Nothing in the layer takes a place in the tab order.
     expect(layer.querySelectorAll("[tabindex]")).toHaveLength(0);
+  });
+
+  it("keeps the runs laid out at the size it was made and scales to a new box", async () => {
+    answers.set(0, { runs: [{ text: "Hello", x: 0.1, y: 0.05, w: 0.4, h: 0.02, angle: 0 }] });
+    const view = drawPage(0);
+    await showImage(0);
+    const layer = view.container.querySelector<HTMLElement>(".text-layer")!;
+    const run = layer.querySelector("span")!;
+    const laidOut = run.getAttribute("style");
+    expect([layer.style.width, layer.style.height, layer.style.transform]).toEqual(["600px", "800px", ""]);
+
+    view.rerender(pageView(0, undefined, { ...box, width: 900, height: 1200 }));
+    expect(view.container.querySelector(".text-layer")).toBe(layer);
+    expect([layer.style.width, layer.style.height, layer.style.transform]).toEqual(["600px", "800px", "scale(1.5, 1.5)"]);
+    expect(run.getAttribute("style")).toBe(laidOut);
   });
 
   it("leaves a page without text, or whose layout fails, as its labelled image", async () => {

@@ -8,8 +8,9 @@ import "./textLayer.css";
 export interface TextLayerProps {
   doc: DocumentId;
   index: number;
-  /** The page box's width ÷ height. */
-  aspect: number;
+  /** The page box's size in CSS pixels. */
+  width: number;
+  height: number;
   /** The page is on screen: its layout is asked for before those of the pages beside it. */
   urgent: boolean;
   /** Told whether the page shows a text layer. */
@@ -55,7 +56,7 @@ function runStyle(run: TextRun, aspect: number): string {
  * draws it only after its image is shown); a page without text, or whose layout cannot be had,
  * gets no layer and stays an image.
  */
-function TextLayerContent({ doc, index, aspect, urgent, onText }: TextLayerProps) {
+function TextLayerContent({ doc, index, width, height, urgent, onText }: TextLayerProps) {
   const [layout, setLayout] = useState<TextLayout | null>(null);
   const request = useRef<LayoutRequest | null>(null);
   const wanted = useRef(urgent);
@@ -81,7 +82,11 @@ function TextLayerContent({ doc, index, aspect, urgent, onText }: TextLayerProps
   }, [present, onText]);
 
   // Four places are plenty for the scale of a run; a box a pixel wider after a zoom redraws nothing.
-  const shape = Math.round(aspect * 1e4) / 1e4;
+  // The runs are laid out once, at the box's size when the layer was made; later sizes (a zoom,
+  // a fit to a resized window) only scale the laid-out layer, so the web view never lays out a
+  // page's thousands of runs again within the frame that shows the new size.
+  const [made] = useState({ width, height });
+  const shape = Math.round((made.width / made.height) * 1e4) / 1e4;
   const runs = useMemo(() => {
     if (!layout) {
       return null;
@@ -97,7 +102,21 @@ function TextLayerContent({ doc, index, aspect, urgent, onText }: TextLayerProps
   if (!present) {
     return null;
   }
-  return <div class={textLayerClass}>{runs}</div>;
+  const sx = width / made.width;
+  const sy = height / made.height;
+  const scaled = Math.abs(sx - 1) > 1e-9 || Math.abs(sy - 1) > 1e-9;
+  return (
+    <div
+      class={textLayerClass}
+      style={{
+        width: `${made.width}px`,
+        height: `${made.height}px`,
+        transform: scaled ? `scale(${sx}, ${sy})` : "",
+      }}
+    >
+      {runs}
+    </div>
+  );
 }
 
 export const TextLayer = pure(TextLayerContent);
