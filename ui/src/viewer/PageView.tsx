@@ -2,9 +2,10 @@ import { useEffect, useState } from "preact/hooks";
 import type { PageBox } from "../layout";
 import { pure } from "../pure";
 import { tileUrl } from "../tiles";
-import type { DocumentId } from "../types";
+import type { DocumentId, LinkTarget } from "../types";
 import type { PageHit } from "./hits";
 import { ImageSlot } from "./ImageSlot";
+import { LinkLayer } from "./LinkLayer";
 import { TextLayer } from "./TextLayer";
 import { TilePriority, useTileImage } from "./tileLoader";
 
@@ -22,6 +23,8 @@ export interface PageViewProps {
   currentHit: number;
   /** Called once the page shows an image, or its failure. */
   onDrawn?: (() => void) | undefined;
+  /** Follows a link of the page. */
+  onFollowLink: (target: LinkTarget) => void;
 }
 
 /**
@@ -31,7 +34,7 @@ export interface PageViewProps {
  * Until the first image is in, the box shows a light placeholder.
  */
 function PageViewContent(props: PageViewProps) {
-  const { doc, index, box, top, renderWidth, priority, dark, hits, currentHit, onDrawn } = props;
+  const { doc, index, box, top, renderWidth, priority, dark, hits, currentHit, onDrawn, onFollowLink } = props;
   const { shown, image, failed } = useTileImage(tileUrl(doc, index, renderWidth), priority);
 
   // A page that cannot be rendered counts as drawn too: its message is what there is to see.
@@ -69,6 +72,10 @@ function PageViewContent(props: PageViewProps) {
           urgent={priority === TilePriority.Visible}
           onText={setHasText}
         />
+      )}
+      {/* Over the text, so that a link is followed wherever its text lies. */}
+      {shown !== null && (
+        <LinkLayer doc={doc} index={index} urgent={priority === TilePriority.Visible} onFollow={onFollowLink} />
       )}
       {hits?.map((hit) =>
         hit.rects.map((r, j) => (

@@ -44,6 +44,7 @@ function drawPage(index: number, hits?: { index: number; rects: { x: number; y: 
       dark={false}
       hits={hits}
       currentHit={-1}
+      onFollowLink={() => {}}
     />,
   );
 }

@@ -10,7 +10,7 @@ import {
 } from "../layout";
 import { pure } from "../pure";
 import type { ScrollRequest } from "../reader/state";
-import type { DocumentInfo } from "../types";
+import type { DocumentInfo, LinkTarget } from "../types";
 import { tileUrl } from "../tiles";
 import { mostVisiblePage, tileWidth, visibleRange } from "../visibility";
 import { devicePixelRatio } from "./pixelRatio";
@@ -38,6 +38,8 @@ export interface ViewerProps {
   currentHit: number;
   /** Pages the reader is likely to go to next, whose images are loaded ahead. */
   prefetchPages?: readonly number[];
+  /** Follows a link of a page; a stable function, so that pages are not redrawn for it. */
+  onFollowLink: (target: LinkTarget) => void;
 }
 
 /**
@@ -46,7 +48,7 @@ export interface ViewerProps {
  * do not redraw it; its own scrolling does.
  */
 export const Viewer = pure(function Viewer(props: ViewerProps) {
-  const { doc, fit, zoom, dark, onPageChange, scrollTo, onScrollHandled, hits, currentHit } = props;
+  const { doc, fit, zoom, dark, onPageChange, scrollTo, onScrollHandled, hits, currentHit, onFollowLink } = props;
   const element = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState<Size>({ width: 0, height: 0 });
   // The column offset of the view and of the scrolling element's top (see scrollWindow).
@@ -152,7 +154,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
       const target =
         scrollTo.at === undefined
           ? box.top - pageGap
-          : box.top + scrollTo.at * box.height - size.height / 3;
+          : box.top + scrollTo.at * box.height - size.height * (scrollTo.viewAt ?? 1 / 3);
       scrollElementTo(Math.max(0, target));
     }
     onScrollHandled(scrollTo);
@@ -224,6 +226,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
           hits={hits.get(index)}
           currentHit={currentHit}
           onDrawn={drawn ? undefined : onDrawn}
+          onFollowLink={onFollowLink}
         />,
       );
     }
