@@ -137,6 +137,25 @@ def test_contents_links_jump_and_back_and_forward_return(handled, manual):
     press(app, ["Alt", "ArrowLeft"])
     app.wait_until(lambda: _view(app)["page"] == "i")
 
+    # A drag that starts on a link selects the text under it and follows nothing.
+    _link(app, "Go to page 6")
+    left, top, bottom = app.execute(
+        "const b = document.querySelector('.link[title=\"Go to page 6\"]').getBoundingClientRect();"
+        "return [b.left, b.top, b.bottom]")
+    y = round((top + bottom) / 2)
+    app.command("POST", "/actions", {"actions": [{
+        "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+            {"type": "pointerMove", "x": round(left) + 4, "y": y, "origin": "viewport"},
+            {"type": "pointerDown", "button": 0},
+            {"type": "pointerMove", "x": round(left) + 120, "y": y, "origin": "viewport",
+             "duration": 150},
+            {"type": "pointerMove", "x": round(left) + 240, "y": y, "origin": "viewport",
+             "duration": 150},
+            {"type": "pointerUp", "button": 0}]}]})
+    app.command("DELETE", "/actions")
+    app.wait_until(lambda: "Chapter" in app.execute("return getSelection().toString()"))
+    assert _view(app)["page"] == "i"
+
     # A script address is refused with the banner; nothing reaches the system.
     app.command("POST", f"/element/{_link(app, 'javascript:alert(1)')}/click", {})
     app.wait_until(lambda: app.execute(
