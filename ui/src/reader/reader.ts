@@ -8,6 +8,7 @@ import { pageBoxText, pageOfInput } from "../pageLabels";
 import { fileName, isPdfPath, samePath } from "../paths";
 import type { Services } from "../services";
 import type { DocumentId, LinkTarget } from "../types";
+import { pageLinks } from "../viewer/pageLinks";
 import { textLayouts } from "../viewer/textLayouts";
 import { readDocumentParts } from "./documentParts";
 import { FindDriver, type FindHost } from "./find";
@@ -210,6 +211,7 @@ export class Reader implements FindHost {
         // The tab is gone already; nothing is left to undo.
       });
       textLayouts().dropDocument(id);
+      pageLinks().dropDocument(id);
     }
     const rest = documents.filter((entry) => entry.doc.id !== id);
     if (activeId !== id) {

@@ -9,6 +9,7 @@
 import { errorText, onHostEvent, type Invoke } from "../bridge";
 import { fileName } from "../paths";
 import type { DocumentId, DocumentInfo } from "../types";
+import { pageLinks } from "../viewer/pageLinks";
 import { textLayouts } from "../viewer/textLayouts";
 import type { BannerMessage } from "./messages";
 import { readDocumentParts, type DocumentParts } from "./documentParts";
@@ -239,6 +240,7 @@ export class Reloader {
       // Nothing holds the document any more; a failed close leaves nothing to undo.
     });
     textLayouts().dropDocument(id);
+    pageLinks().dropDocument(id);
   }
 
   private setHint(path: string, reloading: boolean): void {
