@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -24,6 +25,9 @@ constexpr char kUsage[] =
     "       pellam-engine outline FILE\n"
     "       pellam-engine text FILE PAGE\n"
     "       pellam-engine layout FILE PAGE\n"
+    "       pellam-engine links FILE PAGE [--repeat N]\n"
+    "       pellam-engine labels FILE\n"
+    "       pellam-engine outline-target FILE INDEX[.INDEX...]\n"
     "       pellam-engine search FILE QUERY [FIRST COUNT]\n"
     "       pellam-engine render FILE PAGE WIDTH [-o OUT.png]\n"
     "Each takes --password-file F for a protected FILE: the password is the first line of F.\n";
@@ -94,6 +98,54 @@ int Render(const EngineSender& engine, DocumentId id, const std::vector<std::str
   return 0;
 }
 
+// An outline node's path written as its indices joined by dots ("2.0.1").
+std::optional<std::vector<uint64_t>> ParsePath(std::string_view text) {
+  std::vector<uint64_t> path;
+  while (true) {
+    size_t dot = text.find('.');
+    auto index = ParseNumber(text.substr(0, dot));
+    if (!index)
+      return std::nullopt;
+    path.push_back(*index);
+    if (dot == std::string_view::npos)
+      return path;
+    text.remove_prefix(dot + 1);
+  }
+}
+
+// The links of a page; with --repeat N, asked for N times more and the time each answer took
+// written to stderr (median, lowest, highest), as the page's own calls would see it.
+int Links(const EngineSender& engine, DocumentId id, const std::vector<std::string>& args) {
+  auto page = ParseNumber(args[3]);
+  std::optional<uint64_t> repeat = 0;
+  if (args.size() == 6 && args[4] == "--repeat")
+    repeat = ParseNumber(args[5]);
+  else if (args.size() != 4)
+    return Usage();
+  if (!page || !repeat)
+    return Usage();
+  using Clock = std::chrono::steady_clock;
+  auto first_start = Clock::now();
+  auto links = RoundTrip(engine, PageLinksRequest{.id = id, .page = *page});
+  double first_ms = std::chrono::duration<double, std::milli>(Clock::now() - first_start).count();
+  if (!links)
+    return Failed(links.error());
+  std::cout << ToJson(*links) << "\n";
+  if (*repeat == 0)
+    return 0;
+  std::vector<double> times;
+  for (uint64_t i = 0; i < *repeat; ++i) {
+    auto start = Clock::now();
+    (void)RoundTrip(engine, PageLinksRequest{.id = id, .page = *page});
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::ranges::sort(times);
+  std::cerr << links->size() << " links; first call " << first_ms << " ms; over " << times.size()
+            << " calls: median " << times[times.size() / 2] << " ms, lowest " << times.front()
+            << " ms, highest " << times.back() << " ms\n";
+  return 0;
+}
+
 int Run(std::vector<std::string> args) {
   std::optional<std::string> password;
   if (auto option = std::ranges::find(args, kPasswordFileOption); option != args.end()) {
@@ -139,6 +191,16 @@ int Run(std::vector<std::string> args) {
     if (!page)
       return Usage();
     return PrintJson(RoundTrip(*engine, TextLayoutRequest{.id = kId, .page = *page}));
+  }
+  if (verb == "links" && args.size() >= 4)
+    return Links(*engine, kId, args);
+  if (verb == "labels" && args.size() == 3)
+    return PrintJson(RoundTrip(*engine, PageLabelsRequest{.id = kId}));
+  if (verb == "outline-target" && args.size() == 4) {
+    auto path = ParsePath(args[3]);
+    if (!path)
+      return Usage();
+    return PrintJson(RoundTrip(*engine, OutlineTargetRequest{.id = kId, .path = std::move(*path)}));
   }
   if (verb == "search" && (args.size() == 4 || args.size() == 6)) {
     uint64_t first = 0, count = std::numeric_limits<uint64_t>::max();

@@ -9,6 +9,7 @@
 
 #include "src/lib/json_records.h"
 #include "src/pdfium/channel.h"
+#include "src/pdfium/page_requests.h"
 
 namespace pellam {
 namespace {
@@ -66,6 +67,29 @@ class Arguments {
     if (!value.is_boolean())
       return Fail(Describe(key) + " must be a boolean");
     return value.get<bool>();
+  }
+
+  // A non-empty JSON array of at most kMaxOutlineDepth non-negative integers.
+  Result<std::vector<uint64_t>> IndexList(std::string_view key) const {
+    auto value = Find(key);
+    if (!value)
+      return Fail(value.error());
+    const json& list = **value;
+    std::vector<uint64_t> indices;
+    if (list.is_array() && !list.empty() && list.size() <= kMaxOutlineDepth) {
+      for (const json& item : list) {
+        if (item.is_number_unsigned())
+          indices.push_back(item.get<uint64_t>());
+        else if (item.is_number_integer() && item.get<int64_t>() >= 0)
+          indices.push_back(static_cast<uint64_t>(item.get<int64_t>()));
+        else
+          break;
+      }
+    }
+    if (indices.empty() || indices.size() != list.size())
+      return Fail(Describe(key) + " must be a list of 1 to " + std::to_string(kMaxOutlineDepth) +
+                  " integers from 0");
+    return indices;
   }
 
   Result<DocumentId> Id() const {
@@ -178,6 +202,29 @@ void PageTextLayout(const Command& command, CommandDone done) {
   SendPageRequest<TextLayoutRequest, TextLayout>(command, std::move(done));
 }
 
+void PageLinks(const Command& command, CommandDone done) {
+  SendPageRequest<PageLinksRequest, std::vector<PageLink>>(command, std::move(done));
+}
+
+void PageLabelsOf(const Command& command, CommandDone done) {
+  auto id = command.args.Id();
+  if (!id)
+    return done(Fail(id.error()));
+  SendRequest(command.state.sender, PageLabelsRequest{.id = *id},
+              AnswerWithJson<PageLabels>(std::move(done)));
+}
+
+void OutlineTarget(const Command& command, CommandDone done) {
+  auto id = command.args.Id();
+  if (!id)
+    return done(Fail(id.error()));
+  auto path = command.args.IndexList("path");
+  if (!path)
+    return done(Fail(path.error()));
+  SendRequest(command.state.sender, OutlineTargetRequest{.id = *id, .path = std::move(*path)},
+              AnswerWithJson<std::optional<PageTarget>>(std::move(done)));
+}
+
 void SearchPages(const Command& command, CommandDone done) {
   auto id = command.args.Id();
   if (!id)
@@ -224,6 +271,9 @@ constexpr std::pair<std::string_view, CommandHandler> kCommands[] = {
     {"document_outline", DocumentOutline},
     {"page_text", PageText},
     {"page_text_layout", PageTextLayout},  // the runs of the page's text layer
+    {"page_links", PageLinks},
+    {"page_labels", PageLabelsOf},
+    {"outline_target", OutlineTarget},  // where an outline entry leads on its page
     {"search_pages", SearchPages},
     {"take_launch_path", TakeLaunchPath},
     {"take_other_launch_files", TakeOtherLaunchFiles},

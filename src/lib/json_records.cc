@@ -84,6 +84,29 @@ bool SameSize(const PageSize& a, const PageSize& b) {
          std::bit_cast<uint32_t>(a.height) == std::bit_cast<uint32_t>(b.height);
 }
 
+// The members "page" and "at" of an internal destination, without the braces.
+void AppendPageTargetMembers(std::string& out, const PageTarget& target) {
+  out += "\"page\":" + std::to_string(target.page) + ",\"at\":";
+  if (target.at)
+    AppendFloat(out, *target.at);
+  else
+    out += "null";
+}
+
+void AppendLinkTarget(std::string& out, const LinkTarget& target) {
+  if (const auto* page = std::get_if<PageTarget>(&target)) {
+    out += "{\"kind\":\"page\",";
+    AppendPageTargetMembers(out, *page);
+    out += '}';
+  } else if (const auto* uri = std::get_if<UriTarget>(&target)) {
+    out += "{\"kind\":\"uri\",\"uri\":";
+    AppendString(out, uri->uri);
+    out += '}';
+  } else {
+    out += "{\"kind\":\"other\"}";
+  }
+}
+
 }  // namespace
 
 std::string FloatToJson(float value) {
@@ -178,6 +201,49 @@ std::string ToJson(const TextLayout& layout) {
     out += ",\"angle\":" + std::to_string(run.angle) + '}';
   }
   out += "]}";
+  return out;
+}
+
+std::string ToJson(const std::vector<PageLink>& links) {
+  std::string out;
+  out.reserve(2 + links.size() * 128);
+  out += '[';
+  for (size_t i = 0; i < links.size(); ++i) {
+    const PageLink& link = links[i];
+    if (i > 0)
+      out += ',';
+    out += '{';
+    AppendBoxMembers(out, link.rect.x, link.rect.y, link.rect.w, link.rect.h);
+    out += ",\"target\":";
+    AppendLinkTarget(out, link.target);
+    out += '}';
+  }
+  out += ']';
+  return out;
+}
+
+std::string ToJson(const std::optional<PageTarget>& target) {
+  if (!target)
+    return "null";
+  std::string out = "{";
+  AppendPageTargetMembers(out, *target);
+  out += '}';
+  return out;
+}
+
+std::string ToJson(const PageLabels& labels) {
+  if (!labels)
+    return "null";
+  std::string out = "[";
+  for (size_t i = 0; i < labels->size(); ++i) {
+    if (i > 0)
+      out += ',';
+    if (const std::optional<std::string>& label = (*labels)[i])
+      AppendString(out, *label);
+    else
+      out += "null";
+  }
+  out += ']';
   return out;
 }
 

@@ -1,6 +1,7 @@
 #ifndef PELLAM_LIB_JSON_RECORDS_H_
 #define PELLAM_LIB_JSON_RECORDS_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,13 @@ std::string ToJson(const std::vector<OutlineNode>& outline);
 std::string ToJson(const std::vector<SearchHit>& hits);
 // {"runs":[{"text","x","y","w","h","angle"},...]}, angle a JSON integer.
 std::string ToJson(const TextLayout& layout);
+// [{"x","y","w","h","target"},...], the target one of {"kind":"page","page":N,"at":F|null},
+// {"kind":"uri","uri":"..."} and {"kind":"other"}.
+std::string ToJson(const std::vector<PageLink>& links);
+// {"page":N,"at":F|null}, or null.
+std::string ToJson(const std::optional<PageTarget>& target);
+// ["label" or null, ...], or null.
+std::string ToJson(const PageLabels& labels);
 std::string FloatToJson(float value);
 // A JSON string literal; bytes that are not valid UTF-8 become U+FFFD.
 std::string StringToJson(std::string_view text);

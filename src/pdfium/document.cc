@@ -118,7 +118,17 @@ std::expected<SharedPage, EngineError> OpenDocument::LoadPage(uint64_t index, Pa
     return std::unexpected(PdfiumLibraryInternalError{PdfiumFailure::kUnknown});
   if (use == PageUse::kKeep)
     kept_pages_.Keep(index, page);
+  geometries_.try_emplace(index, PageGeometry::Of(page.get()));
   return page;
+}
+
+std::optional<PageGeometry> OpenDocument::GeometryOf(uint64_t index) {
+  if (auto known = geometries_.find(index); known != geometries_.end())
+    return known->second;
+  auto page = LoadPage(index, PageUse::kPassing);
+  if (!page)
+    return std::nullopt;
+  return geometries_.at(index);
 }
 
 void OpenDocument::MeasurePages() {

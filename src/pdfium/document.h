@@ -8,10 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "src/pdfium/engine_error.h"
 #include "src/pdfium/loaded_pages.h"
+#include "src/pdfium/page_geometry.h"
 #include "src/pdfium/pdfium_api.h"
 #include "src/pdfium/records.h"
 #include "src/pdfium/result.h"
@@ -85,6 +87,11 @@ class OpenDocument {
   // closes.
   std::expected<SharedPage, EngineError> LoadPage(uint64_t index, PageUse use = PageUse::kKeep);
 
+  // How page `index` is drawn (its box and turn), kept once known: links and outline entries
+  // that lead to a page need it, and loading a page to learn it costs a parse of its content.
+  // Loads the page when it is neither known nor kept; none when it cannot be loaded.
+  std::optional<PageGeometry> GeometryOf(uint64_t index);
+
   // The document's pages, measured at open: one entry for every page the engine counts, so a
   // damaged page hides none after it. A page that cannot be measured (the engine gives no size,
   // or no positive one) takes the size of the nearest measurable page before it, Letter when
@@ -113,6 +120,7 @@ class OpenDocument {
   ScopedForm form_;
   LoadedPages kept_pages_{kKeptPages};
   std::vector<PageSize> pages_;
+  std::unordered_map<uint64_t, PageGeometry> geometries_;
 };
 
 // A page of an open document with its text page; the text page is released first.

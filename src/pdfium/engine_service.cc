@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "src/pdfium/open_failure.h"
+#include "src/pdfium/page_labels.h"
+#include "src/pdfium/page_links.h"
 #include "src/pdfium/page_requests.h"
 #include "src/pdfium/text_layout.h"
 
@@ -63,6 +65,21 @@ void EngineService::Handle(PageTextRequest& request) {
 void EngineService::Handle(TextLayoutRequest& request) {
   if (OpenDocument* doc = Lookup(request))
     request.reply.Send(ReadTextLayout(*doc, request.page));
+}
+
+void EngineService::Handle(PageLinksRequest& request) {
+  if (OpenDocument* doc = Lookup(request))
+    request.reply.Send(ReadPageLinks(*doc, request.page));
+}
+
+void EngineService::Handle(PageLabelsRequest& request) {
+  if (OpenDocument* doc = Lookup(request))
+    request.reply.Send(ReadPageLabels(*doc));
+}
+
+void EngineService::Handle(OutlineTargetRequest& request) {
+  if (OpenDocument* doc = Lookup(request))
+    request.reply.Send(ReadOutlineTarget(*doc, request.path));
 }
 
 void EngineService::Handle(SearchRequest& request) {

@@ -26,6 +26,9 @@ class EngineService : public RequestHandler {
   void Handle(OutlineRequest& request);
   void Handle(PageTextRequest& request);
   void Handle(TextLayoutRequest& request);
+  void Handle(PageLinksRequest& request);
+  void Handle(PageLabelsRequest& request);
+  void Handle(OutlineTargetRequest& request);
   void Handle(SearchRequest& request);
   void Handle(RenderRequest& request);
 

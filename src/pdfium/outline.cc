@@ -1,5 +1,6 @@
 #include <unordered_set>
 
+#include "src/pdfium/destination.h"
 #include "src/pdfium/page_requests.h"
 #include "src/pdfium/utf16.h"
 
@@ -19,13 +20,7 @@ std::string BookmarkTitle(FpdfBookmark bookmark) {
 }
 
 std::optional<int32_t> BookmarkPage(FpdfDocument document, FpdfBookmark bookmark) {
-  FpdfDest dest = Pdfium().FPDFBookmark_GetDest(document, bookmark);
-  if (!dest)
-    return std::nullopt;
-  int index = Pdfium().FPDFDest_GetDestPageIndex(document, dest);
-  if (index == -1)
-    return std::nullopt;
-  return index;
+  return DestinationPageIndex(document, Pdfium().FPDFBookmark_GetDest(document, bookmark));
 }
 
 // One sibling chain being walked: where its nodes go and the next bookmark to take.
@@ -34,9 +29,10 @@ struct Chain {
   FpdfBookmark next;
 };
 
-}  // namespace
-
-std::vector<OutlineNode> ReadOutline(const OpenDocument& doc) {
+// The outline as a tree of nodes; with `bookmarks`, also every node's bookmark in the order the
+// nodes were made (depth first, a node before its children).
+std::vector<OutlineNode> WalkOutline(const OpenDocument& doc,
+                                     std::vector<FpdfBookmark>* bookmarks) {
   const PdfiumApi& pdfium = Pdfium();
   FpdfDocument document = doc.document();
   std::vector<OutlineNode> outline;
@@ -62,6 +58,8 @@ std::vector<OutlineNode> ReadOutline(const OpenDocument& doc) {
     }
     chain.next = pdfium.FPDFBookmark_GetNextSibling(document, bookmark);
     chain.nodes->push_back({BookmarkTitle(bookmark), BookmarkPage(document, bookmark), {}});
+    if (bookmarks)
+      bookmarks->push_back(bookmark);
     if (stack.size() >= kMaxOutlineDepth)
       continue;
     if (FpdfBookmark child = pdfium.FPDFBookmark_GetFirstChild(document, bookmark)) {
@@ -71,6 +69,47 @@ std::vector<OutlineNode> ReadOutline(const OpenDocument& doc) {
     }
   }
   return outline;
+}
+
+size_t NodesIn(const std::vector<OutlineNode>& nodes) {
+  size_t count = nodes.size();
+  for (const OutlineNode& node : nodes)
+    count += NodesIn(node.children);
+  return count;
+}
+
+// Where the node at `path` comes in the order the walk made the nodes.
+std::optional<size_t> NodeOrder(const std::vector<OutlineNode>& outline,
+                                const std::vector<uint64_t>& path) {
+  const std::vector<OutlineNode>* level = &outline;
+  size_t order = 0;
+  for (size_t depth = 0; depth < path.size(); ++depth) {
+    if (path[depth] >= level->size())
+      return std::nullopt;
+    for (uint64_t i = 0; i < path[depth]; ++i)
+      order += 1 + NodesIn((*level)[i].children);
+    if (depth + 1 == path.size())
+      return order;
+    order += 1;  // the node itself, before its children
+    level = &(*level)[path[depth]].children;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<OutlineNode> ReadOutline(const OpenDocument& doc) {
+  return WalkOutline(doc, nullptr);
+}
+
+std::optional<PageTarget> ReadOutlineTarget(OpenDocument& doc, const std::vector<uint64_t>& path) {
+  std::vector<FpdfBookmark> bookmarks;
+  std::vector<OutlineNode> outline = WalkOutline(doc, &bookmarks);
+  std::optional<size_t> order = NodeOrder(outline, path);
+  if (!order || *order >= bookmarks.size())
+    return std::nullopt;
+  FpdfDocument document = doc.document();
+  return ReadDestination(doc, Pdfium().FPDFBookmark_GetDest(document, bookmarks[*order]));
 }
 
 }  // namespace pellam

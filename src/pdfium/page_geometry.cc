@@ -1,6 +1,7 @@
 #include "src/pdfium/page_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pellam {
 
@@ -71,6 +72,17 @@ DisplayPoint PageGeometry::TurnDirection(double dx, double dy) const {
     default:
       return {dx, -dy};
   }
+}
+
+std::optional<float> PageGeometry::DownFraction(std::optional<double> x,
+                                                std::optional<double> y) const {
+  const bool turned = quarter_turns_ % 2 == 1;
+  if ((turned && !x) || (!turned && !y) || !(height_ > 0))
+    return std::nullopt;
+  double down = ToDisplay(x.value_or(left_), y.value_or(bottom_)).y / height_;
+  if (!std::isfinite(down))
+    return std::nullopt;
+  return static_cast<float>(std::clamp(down, 0.0, 1.0));
 }
 
 }  // namespace pellam

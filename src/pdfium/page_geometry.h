@@ -1,6 +1,8 @@
 #ifndef PELLAM_PDFIUM_PAGE_GEOMETRY_H_
 #define PELLAM_PDFIUM_PAGE_GEOMETRY_H_
 
+#include <optional>
+
 #include "src/pdfium/pdfium_api.h"
 #include "src/pdfium/records.h"
 
@@ -40,6 +42,11 @@ class PageGeometry {
 
   // A direction of page space (a vector, y upwards) as it points on the displayed page.
   DisplayPoint TurnDirection(double dx, double dy) const;
+
+  // How far down the displayed page the point (x, y) of page space lies, as a fraction of the
+  // page's height clamped to [0, 1]. Either coordinate may be unknown; none when the one that
+  // decides the height on the displayed page (y, or x on a page turned a quarter) is.
+  std::optional<float> DownFraction(std::optional<double> x, std::optional<double> y) const;
 
  private:
   float left_;    // the box's left edge in page space

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ namespace pellam {
 inline constexpr size_t kMaxOutlineNodes = 100'000;
 inline constexpr size_t kMaxOutlineDepth = 256;
 std::vector<OutlineNode> ReadOutline(const OpenDocument& doc);
+
+// Where the outline node at `path` leads (its index among its siblings at each level, from the
+// top, in the tree ReadOutline gives), as an internal link's destination does: its page and its
+// position on the page when the destination has one. None when there is no such node or it
+// leads to no page of the document. Read on demand, when the entry is followed, since the
+// position needs the target page's geometry.
+std::optional<PageTarget> ReadOutlineTarget(OpenDocument& doc, const std::vector<uint64_t>& path);
 
 Result<std::string> ReadPageText(OpenDocument& doc, uint64_t page);
 

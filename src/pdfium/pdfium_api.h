@@ -18,6 +18,9 @@ struct fpdf_bitmap_t;
 struct fpdf_bookmark_t;
 struct fpdf_dest_t;
 struct fpdf_form_handle_t;
+struct fpdf_link_t;
+struct fpdf_action_t;
+struct fpdf_pagelink_t;
 
 using FpdfDocument = fpdf_document_t*;
 using FpdfPage = fpdf_page_t*;
@@ -27,6 +30,9 @@ using FpdfBitmap = fpdf_bitmap_t*;
 using FpdfBookmark = fpdf_bookmark_t*;
 using FpdfDest = fpdf_dest_t*;
 using FpdfForm = fpdf_form_handle_t*;
+using FpdfLink = fpdf_link_t*;
+using FpdfAction = fpdf_action_t*;
+using FpdfPageLink = fpdf_pagelink_t*;  // the web addresses found in a page's text
 using FpdfBool = int;
 
 // The custom file-access record: the engine asks for blocks through `get_block` for as long as
@@ -73,6 +79,16 @@ inline constexpr int kFpdfBitmapBgra = 4;
 inline constexpr int kFpdfRenderAnnotations = 0x01;
 inline constexpr int kFpdfRenderReverseByteOrder = 0x10;
 
+// Kinds of action (FPDFAction_GetType).
+inline constexpr unsigned long kFpdfActionGoTo = 1;
+inline constexpr unsigned long kFpdfActionUri = 3;
+
+// Kinds of destination view (FPDFDest_GetView) that place the view's top edge.
+inline constexpr unsigned long kFpdfViewXyz = 1;
+inline constexpr unsigned long kFpdfViewFitH = 3;
+inline constexpr unsigned long kFpdfViewFitR = 5;
+inline constexpr unsigned long kFpdfViewFitBH = 7;
+
 // X(name, return type, parameter types...) for every entry point the binding declares, in the
 // order they are bound. A library lacking any of them is rejected.
 #define PELLAM_PDFIUM_FUNCTIONS(X)                                                              \
@@ -97,6 +113,17 @@ inline constexpr int kFpdfRenderReverseByteOrder = 0x10;
   X(FPDFBookmark_GetTitle, unsigned long, FpdfBookmark, void*, unsigned long)                   \
   X(FPDFBookmark_GetDest, FpdfDest, FpdfDocument, FpdfBookmark)                                 \
   X(FPDFDest_GetDestPageIndex, int, FpdfDocument, FpdfDest)                                     \
+  X(FPDFDest_GetView, unsigned long, FpdfDest, unsigned long*, float*)                          \
+  X(FPDFDest_GetLocationInPage, FpdfBool, FpdfDest, FpdfBool*, FpdfBool*, FpdfBool*, float*,    \
+    float*, float*)                                                                             \
+  X(FPDFLink_Enumerate, FpdfBool, FpdfPage, int*, FpdfLink*)                                    \
+  X(FPDFLink_GetAnnotRect, FpdfBool, FpdfLink, FpdfRectF*)                                      \
+  X(FPDFLink_GetDest, FpdfDest, FpdfDocument, FpdfLink)                                         \
+  X(FPDFLink_GetAction, FpdfAction, FpdfLink)                                                   \
+  X(FPDFAction_GetType, unsigned long, FpdfAction)                                              \
+  X(FPDFAction_GetDest, FpdfDest, FpdfDocument, FpdfAction)                                     \
+  X(FPDFAction_GetURIPath, unsigned long, FpdfDocument, FpdfAction, void*, unsigned long)       \
+  X(FPDF_GetPageLabel, unsigned long, FpdfDocument, int, void*, unsigned long)                  \
   X(FPDFText_LoadPage, FpdfTextPage, FpdfPage)                                                  \
   X(FPDFText_ClosePage, void, FpdfTextPage)                                                     \
   X(FPDFText_GetBoundedText, int, FpdfTextPage, double, double, double, double, uint16_t*, int) \
@@ -116,6 +143,12 @@ inline constexpr int kFpdfRenderReverseByteOrder = 0x10;
   X(FPDFText_FindClose, void, FpdfSearch)                                                       \
   X(FPDFText_CountRects, int, FpdfTextPage, int, int)                                           \
   X(FPDFText_GetRect, FpdfBool, FpdfTextPage, int, double*, double*, double*, double*)          \
+  X(FPDFLink_LoadWebLinks, FpdfPageLink, FpdfTextPage)                                          \
+  X(FPDFLink_CountWebLinks, int, FpdfPageLink)                                                  \
+  X(FPDFLink_GetURL, int, FpdfPageLink, int, uint16_t*, int)                                    \
+  X(FPDFLink_CountRects, int, FpdfPageLink, int)                                                \
+  X(FPDFLink_GetRect, FpdfBool, FpdfPageLink, int, int, double*, double*, double*, double*)     \
+  X(FPDFLink_CloseWebLinks, void, FpdfPageLink)                                                 \
   X(FPDFBitmap_CreateEx, FpdfBitmap, int, int, int, void*, int)                                 \
   X(FPDFBitmap_FillRect, FpdfBool, FpdfBitmap, int, int, int, int, unsigned long)               \
   X(FPDF_RenderPageBitmap, void, FpdfBitmap, FpdfPage, int, int, int, int, int, int)            \

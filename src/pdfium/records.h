@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace pellam {
@@ -60,6 +61,33 @@ struct TextRun {
 struct TextLayout {
   std::vector<TextRun> runs;
 };
+
+// Where an internal destination leads: a page of the document and, when the destination places
+// the view, how far down the displayed page it does, as a fraction of the page's height (0 to 1).
+struct PageTarget {
+  uint64_t page = 0;
+  std::optional<float> at;
+};
+
+// A link to an address outside the document, as the file gives it (not checked here).
+struct UriTarget {
+  std::string uri;
+};
+
+// A link that is shown but never carried out: a launch, another document, anything else.
+struct OtherTarget {};
+
+using LinkTarget = std::variant<PageTarget, UriTarget, OtherTarget>;
+
+// One link area of a page, in fractions of the displayed page like HitRect.
+struct PageLink {
+  HitRect rect;
+  LinkTarget target;
+};
+
+// Each page's label in page order (none for a page without one), or none at all for a document
+// without page labels.
+using PageLabels = std::optional<std::vector<std::optional<std::string>>>;
 
 }  // namespace pellam
 

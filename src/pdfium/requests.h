@@ -45,6 +45,25 @@ struct TextLayoutRequest {
   uint64_t page = 0;
 };
 
+// The page's links placed on the displayed page.
+struct PageLinksRequest {
+  Reply<std::vector<PageLink>> reply{};
+  DocumentId id = 0;
+  uint64_t page = 0;
+};
+
+struct PageLabelsRequest {
+  Reply<PageLabels> reply{};
+  DocumentId id = 0;
+};
+
+// Where one outline node leads; `path` is its index among its siblings at each level.
+struct OutlineTargetRequest {
+  Reply<std::optional<PageTarget>> reply{};
+  DocumentId id = 0;
+  std::vector<uint64_t> path;
+};
+
 struct SearchRequest {
   Reply<std::vector<SearchHit>> reply{};
   DocumentId id = 0;
@@ -65,6 +84,9 @@ using EngineRequest = std::variant<OpenRequest,
                                    OutlineRequest,
                                    PageTextRequest,
                                    TextLayoutRequest,
+                                   PageLinksRequest,
+                                   PageLabelsRequest,
+                                   OutlineTargetRequest,
                                    SearchRequest,
                                    RenderRequest>;
 

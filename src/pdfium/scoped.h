@@ -29,11 +29,16 @@ struct BitmapDeleter {
   void operator()(fpdf_bitmap_t* b) const { Pdfium().FPDFBitmap_Destroy(b); }
 };
 
+struct WebLinksDeleter {
+  void operator()(fpdf_pagelink_t* l) const { Pdfium().FPDFLink_CloseWebLinks(l); }
+};
+
 using ScopedDocument = std::unique_ptr<fpdf_document_t, DocumentDeleter>;
 using ScopedForm = std::unique_ptr<fpdf_form_handle_t, FormDeleter>;
 using ScopedTextPage = std::unique_ptr<fpdf_textpage_t, TextPageDeleter>;
 using ScopedSearch = std::unique_ptr<fpdf_schhandle_t, SearchDeleter>;
 using ScopedBitmap = std::unique_ptr<fpdf_bitmap_t, BitmapDeleter>;
+using ScopedWebLinks = std::unique_ptr<fpdf_pagelink_t, WebLinksDeleter>;
 
 }  // namespace pellam
 

@@ -1,5 +1,5 @@
 """A tiny PDF writer for the end-to-end fixtures: pages of given sizes with a line of text each,
-and an optional nested outline whose entries point at pages."""
+an optional nested outline whose entries point at pages, link annotations and page labels."""
 from __future__ import annotations
 
 from dataclasses import dataclass, field
@@ -62,6 +62,20 @@ def _write_outline(objects: _Objects, parent: int, items: list[Bookmark],
     return numbers[0], numbers[-1], total
 
 
+@dataclass
+class Link:
+    rect: tuple[float, float, float, float]  # left, bottom, right, top in points
+    body: str  # the annotation's dictionary after /Rect; "{page N}" becomes page N's reference
+
+
+def _link_annotation(link: Link, pages: list[int]) -> str:
+    body = link.body
+    for index, number in enumerate(pages):
+        body = body.replace(f"{{page {index}}}", f"{number} 0 R")
+    rect = " ".join(f"{v:g}" for v in link.rect)
+    return f"<< /Type /Annot /Subtype /Link /Rect [{rect}] /Border [0 0 0] {body} >>"
+
+
 def _lines_content(lines: list[str], height: float) -> bytes:
     """Lines of 24 pt text 36 pt apart, the first one's baseline 108 pt below the top."""
     shown = " ".join(f"{_text(line)} Tj 0 -36 Td" for line in lines)
@@ -70,10 +84,12 @@ def _lines_content(lines: list[str], height: float) -> bytes:
 
 def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None = None,
               outline: list[Bookmark] | None = None, shared_text: str | None = None,
-              page_lines: list[list[str]] | None = None) -> Path:
+              page_lines: list[list[str]] | None = None,
+              links: dict[int, list[Link]] | None = None, page_labels: str | None = None) -> Path:
     """Writes a PDF with one page per (width, height) in points. Each page shows "Page N" (or
     `shared_text` on every page, which keeps very long documents small, or its own lines from
-    `page_lines`)."""
+    `page_lines`). `links` gives pages their link annotations by page index; `page_labels` is
+    written verbatim as the catalog's /PageLabels."""
     objects = _Objects()
     catalog = objects.reserve()
     page_tree = objects.reserve()
@@ -81,16 +97,18 @@ def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None
     shared = None
     if shared_text is not None:
         shared = objects.add(_stream(f"BT /F1 24 Tf 36 36 Td {_text(shared_text)} Tj ET".encode()))
-    pages = []
+    pages = [objects.reserve() for _ in sizes]
     for index, (width, height) in enumerate(sizes):
         if page_lines is not None:
             content = objects.add(_stream(_lines_content(page_lines[index], height)))
         else:
             content = shared or objects.add(_stream(
                 f"BT /F1 36 Tf 72 {height - 108:g} Td {_text(f'Page {index + 1}')} Tj ET".encode()))
-        pages.append(objects.add(
+        annots = [objects.add(_link_annotation(link, pages)) for link in (links or {}).get(index, [])]
+        annots_entry = f" /Annots [{' '.join(f'{a} 0 R' for a in annots)}]" if annots else ""
+        objects.set(pages[index],
             f"<< /Type /Page /Parent {page_tree} 0 R /MediaBox [0 0 {width:g} {height:g}] "
-            f"/Resources << /Font << /F1 {font} 0 R >> >> /Contents {content} 0 R >>"))
+            f"/Resources << /Font << /F1 {font} 0 R >> >> /Contents {content} 0 R{annots_entry} >>")
     kids = " ".join(f"{p} 0 R" for p in pages)
     objects.set(page_tree, f"<< /Type /Pages /Kids [{kids}] /Count {len(pages)} >>")
 
@@ -101,6 +119,8 @@ def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None
         objects.set(root, f"<< /Type /Outlines /First {first} 0 R /Last {last} 0 R "
                           f"/Count {count} >>")
         catalog_entries += f" /Outlines {root} 0 R"
+    if page_labels:
+        catalog_entries += f" /PageLabels {page_labels}"
     objects.set(catalog, f"<< {catalog_entries} >>")
     info = objects.add(f"<< /Title {_text(title)} >>") if title else None
 

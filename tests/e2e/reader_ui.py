@@ -8,7 +8,8 @@ from pathlib import Path
 from harness import App
 
 KEYS = {"Enter": "\ue007", "Shift": "\ue008", "Control": "\ue009", "Escape": "\ue00c",
-        "PageDown": "\ue00f", "End": "\ue010", "Home": "\ue011", "F3": "\ue033"}
+        "PageDown": "\ue00f", "End": "\ue010", "Home": "\ue011", "F3": "\ue033", "Alt": "\ue00a",
+        "ArrowLeft": "\ue012", "ArrowRight": "\ue014"}
 
 
 def drop_files(app: App, *paths: Path) -> None:

@@ -53,3 +53,117 @@ def test_links_opening_a_new_window_go_to_the_system_handler(handled):
     time.sleep(0.5)
     assert opened() == ["mailto:someone@example.org"]
     assert app.execute("return location.href") == "app://localhost/"
+
+
+# A manual's printed contents: page 1 lists chapters with links to their headings, which stand
+# part-way down their pages, a link whose address is a script, and a web address in the text.
+BODY = ["Body text"] * 10  # pushes the heading 360 pt down the page
+CONTENTS = ["Contents", "Chapter six ........ 6", "Appendix ........ A-1", "Script", "",
+            "Visit https://pellam.example/guide"]
+
+
+def _line(k: int) -> tuple[float, float, float, float]:
+    """The area of line k of a page: 24 pt text, 36 pt apart, the first baseline 108 pt down."""
+    baseline = 792 - 108 - 36 * k
+    return (72, baseline - 6, 540, baseline + 22)
+
+
+@pytest.fixture(scope="module")
+def manual(tmp_path_factory):
+    from pdf_writer import Link, write_pdf
+    heading_top = 792 - 108 - 36 * 10 + 26  # the destination, just above "Heading six"
+    lines = [CONTENTS] + [["Preface"]] + [[f"Page {i + 1}"] for i in range(2, 5)] + \
+        [BODY + ["Heading six"], ["Page 7"], ["Appendix A"]]
+    return write_pdf(
+        tmp_path_factory.mktemp("manual") / "manual.pdf", [(612, 792)] * 8, page_lines=lines,
+        links={0: [Link(_line(1), f"/Dest [{{page 5}} /XYZ 0 {heading_top} null]"),
+                   Link(_line(2), "/A << /S /GoTo /D [{page 7} /Fit] >>"),
+                   Link(_line(3), "/A << /S /URI /URI (javascript:alert\\(1\\)) >>")]},
+        page_labels="<< /Nums [0 << /S /r >> 2 << /S /D >> 7 << /P (A-) /S /D >>] >>")
+
+
+def _link(app, title: str) -> str:
+    """Waits for the link with this tooltip to be drawn; returns its element."""
+    css = f'.link[title="{title}"]'
+    app.wait_until(lambda: app.execute("return !!document.querySelector(arguments[0])", css),
+                   timeout=20)
+    return app.find(css)
+
+
+def _view(app) -> dict:
+    return app.execute(
+        "const viewer = document.querySelector('.viewer'); const box = viewer.getBoundingClientRect();"
+        "const heading = [...document.querySelectorAll('.text-layer span')]"
+        "  .find((s) => s.textContent === 'Heading six');"
+        "return {top: viewer.scrollTop, height: box.height, page: document.querySelector('.page-input').value,"
+        "  count: document.querySelector('.page-count').textContent,"
+        "  heading: heading ? heading.getBoundingClientRect().top - box.top : null}")
+
+
+def test_contents_links_jump_and_back_and_forward_return(handled, manual):
+    from reader_ui import click, drop_files, press, type_text
+    app, opened = handled
+    drop_files(app, manual)
+    assert (_view(app)["page"], _view(app)["count"]) == ("i", "(1 of 8)")
+    # Down the contents page a little, so that coming back has an offset to keep.
+    app.execute("document.querySelector('.viewer').scrollTop = 40")
+    app.wait_until(lambda: _view(app)["top"] == 40)
+    before = _view(app)
+
+    app.command("POST", f"/element/{_link(app, 'Go to page 6')}/click", {})
+    app.wait_until(lambda: _view(app)["page"] == "4" and _view(app)["heading"] is not None, timeout=20)
+    there = _view(app)
+    assert there["count"] == "(6 of 8)"
+    assert 0 <= there["heading"] <= there["height"] / 3, there
+    print("after the jump", there)
+
+    press(app, ["Alt", "ArrowLeft"])
+    app.wait_until(lambda: _view(app)["page"] == "i")
+    app.wait_until(lambda: abs(_view(app)["top"] - before["top"]) <= 1)
+    assert app.execute("return document.querySelector('[aria-label=Forward]').disabled") is False
+
+    press(app, ["Alt", "ArrowRight"])
+    app.wait_until(lambda: _view(app)["page"] == "4")
+    app.wait_until(lambda: abs(_view(app)["top"] - there["top"]) <= 1)
+
+    # The page box takes a label, and typing one is a jump too.
+    click(app, ".page-input")
+    press(app, ["Control", "a"])
+    type_text(app, "A-1")
+    press(app, ["Enter"])
+    app.wait_until(lambda: _view(app)["count"] == "(8 of 8)")
+    press(app, ["Alt", "ArrowLeft"])
+    app.wait_until(lambda: _view(app)["count"] == "(6 of 8)")
+    press(app, ["Alt", "ArrowLeft"])
+    app.wait_until(lambda: _view(app)["page"] == "i")
+
+    # A drag that starts on a link selects the text under it and follows nothing.
+    _link(app, "Go to page 6")
+    left, top, bottom = app.execute(
+        "const b = document.querySelector('.link[title=\"Go to page 6\"]').getBoundingClientRect();"
+        "return [b.left, b.top, b.bottom]")
+    y = round((top + bottom) / 2)
+    app.command("POST", "/actions", {"actions": [{
+        "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+            {"type": "pointerMove", "x": round(left) + 4, "y": y, "origin": "viewport"},
+            {"type": "pointerDown", "button": 0},
+            {"type": "pointerMove", "x": round(left) + 120, "y": y, "origin": "viewport",
+             "duration": 150},
+            {"type": "pointerMove", "x": round(left) + 240, "y": y, "origin": "viewport",
+             "duration": 150},
+            {"type": "pointerUp", "button": 0}]}]})
+    app.command("DELETE", "/actions")
+    app.wait_until(lambda: "Chapter" in app.execute("return getSelection().toString()"))
+    assert _view(app)["page"] == "i"
+
+    # A script address is refused with the banner; nothing reaches the system.
+    app.command("POST", f"/element/{_link(app, 'javascript:alert(1)')}/click", {})
+    app.wait_until(lambda: app.execute(
+        "const b = document.querySelector('.error .error-text'); return b && b.textContent")
+        == "This link was not opened: javascript:alert(1)")
+
+    # An address printed in the text is a link that goes to the system's handler.
+    app.command("POST", f"/element/{_link(app, 'https://pellam.example/guide')}/click", {})
+    app.wait_until(lambda: opened() == ["https://pellam.example/guide"])
+    time.sleep(0.3)
+    assert opened() == ["https://pellam.example/guide"]

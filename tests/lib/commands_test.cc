@@ -138,6 +138,24 @@ TEST_F(CommandsTest, PageTextLayoutAnswersTheRuns) {
   EXPECT_EQ(Call("page_text_layout", {{"id", 7}, {"page", 0}}), Error(testing::NotOpenText(7)));
 }
 
+TEST_F(CommandsTest, LinksLabelsAndOutlineTargetsAnswerTheirRecords) {
+  uint64_t id = Open("/docs/a.pdf");
+  EXPECT_EQ(
+      Call("page_links", {{"id", id}, {"page", 0}}),
+      R"([{"x":0.125,"y":0.5,"w":0.25,"h":0.0125,"target":{"kind":"page","page":1,"at":0.25}},)"
+      R"({"x":0.0,"y":0.0,"w":1.0,"h":0.5,"target":{"kind":"page","page":0,"at":null}},)"
+      R"({"x":0.5,"y":0.75,"w":0.125,"h":0.0125,)"
+      R"("target":{"kind":"uri","uri":"https://example.org/\"q\""}},)"
+      R"({"x":0.0,"y":0.875,"w":0.5,"h":0.125,"target":{"kind":"other"}}])");
+  EXPECT_EQ(Call("page_labels", {{"id", id}}), R"(["iv",null])");
+  EXPECT_EQ(Call("outline_target", {{"id", id}, {"path", {1, 0}}}), R"({"page":2,"at":0.5})");
+  EXPECT_EQ(Call("outline_target", {{"id", id}, {"path", {0}}}), "null");
+  for (const char* command : {"page_links", "page_labels", "outline_target"}) {
+    EXPECT_EQ(Call(command, {{"id", 7}, {"page", 0}, {"path", {0}}}),
+              Error(testing::NotOpenText(7)));
+  }
+}
+
 TEST_F(CommandsTest, SearchPagesPassesTheRangeUnchanged) {
   uint64_t id = Open("/docs/a.pdf");
   constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
@@ -204,6 +222,20 @@ TEST_F(CommandsTest, BadArgumentsFailBeforeTheCommandRuns) {
       {"page_text_layout",
        {{"id", 1}, {"page", "0"}},
        "argument page of page_text_layout must be an integer from 0 to 18446744073709551615"},
+      {"page_links", {{"id", 1}}, "missing argument page of page_links"},
+      {"page_labels",
+       {{"id", -1}},
+       "argument id of page_labels must be an integer from 0 to 4294967295"},
+      {"outline_target", {{"id", 1}}, "missing argument path of outline_target"},
+      {"outline_target",
+       {{"id", 1}, {"path", nlohmann::json::array()}},
+       "argument path of outline_target must be a list of 1 to 256 integers from 0"},
+      {"outline_target",
+       {{"id", 1}, {"path", {0, -1}}},
+       "argument path of outline_target must be a list of 1 to 256 integers from 0"},
+      {"outline_target",
+       {{"id", 1}, {"path", "0.1"}},
+       "argument path of outline_target must be a list of 1 to 256 integers from 0"},
       {"search_pages",
        {{"id", 1}, {"query", 3}, {"first", 0}, {"count", 1}},
        "argument query of search_pages must be a string"},
@@ -231,6 +263,8 @@ TEST_F(CommandsTest, UnknownCommandIsAnswered) {
   EXPECT_FALSE(IsBackendCommand("print_page"));
   EXPECT_TRUE(IsBackendCommand("search_pages"));
   EXPECT_TRUE(IsBackendCommand("page_text_layout"));
+  for (const char* command : {"page_links", "page_labels", "outline_target"})
+    EXPECT_TRUE(IsBackendCommand(command)) << command;
   EXPECT_EQ(Call("print_page"), Error("unknown command print_page"));
 }
 

@@ -86,6 +86,32 @@ class FakeEngine {
                                             .angle = 90}}});
   }
 
+  void Serve(PageLinksRequest& request) {
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    request.reply.Send(std::vector<PageLink>{
+        {{0.125f, 0.5f, 0.25f, 0.0125f}, PageTarget{.page = 1, .at = 0.25f}},
+        {{0, 0, 1, 0.5f}, PageTarget{.page = 0}},
+        {{0.5f, 0.75f, 0.125f, 0.0125f}, UriTarget{"https://example.org/\"q\""}},
+        {{0, 0.875f, 0.5f, 0.125f}, OtherTarget{}},
+    });
+  }
+
+  void Serve(PageLabelsRequest& request) {
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    request.reply.Send(PageLabels(std::vector<std::optional<std::string>>{"iv", std::nullopt}));
+  }
+
+  void Serve(OutlineTargetRequest& request) {
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    // The second top-level entry's first child leads half-way down page 2; nothing else does.
+    if (request.path == std::vector<uint64_t>{1, 0})
+      return request.reply.Send(PageTarget{.page = 2, .at = 0.5f});
+    request.reply.Send(std::optional<PageTarget>());
+  }
+
   void Serve(SearchRequest& request) {
     last_search_first_ = request.first;
     last_search_count_ = request.count;

@@ -294,7 +294,7 @@ std::string PageObject(int parent,
                        int font,
                        int contents,
                        int rotate,
-                       std::optional<int> annot,
+                       const std::vector<int>& annots,
                        std::optional<FixtureRect> crop_box = std::nullopt) {
   std::string body = "<< /Type /Page /Parent " + Ref(parent) + " /MediaBox [0 0 " + Num(width) +
                      ' ' + Num(height) + "] /Resources << /Font << /F1 " + Ref(font) +
@@ -306,11 +306,34 @@ std::string PageObject(int parent,
     body += " /CropBox [" + Num(crop_box->left) + ' ' + Num(crop_box->bottom) + ' ' +
             Num(crop_box->right) + ' ' + Num(crop_box->top) + ']';
   }
-  if (annot) {
-    body += " /Annots [" + Ref(*annot) + ']';
+  if (!annots.empty()) {
+    body += " /Annots [";
+    for (size_t i = 0; i < annots.size(); ++i) {
+      body += (i > 0 ? " " : "") + Ref(annots[i]);
+    }
+    body += ']';
   }
   body += " >>";
   return body;
+}
+
+// The link's dictionary, its "{page N}" placeholders replaced by references to the pages.
+std::string LinkAnnotation(const FixtureLink& link, const std::vector<int>& page_nums) {
+  std::string body = link.body;
+  for (size_t at = body.find("{page "); at != std::string::npos; at = body.find("{page ", at)) {
+    const size_t end = body.find('}', at);
+    if (end == std::string::npos) {
+      throw std::invalid_argument("unfinished page placeholder in a link");
+    }
+    const int page = std::stoi(body.substr(at + 6, end - at - 6));
+    if (page < 0 || static_cast<size_t>(page) >= page_nums.size()) {
+      throw std::invalid_argument("link placeholder names no page of the document");
+    }
+    body.replace(at, end + 1 - at, Ref(page_nums[page]));
+  }
+  const FixtureRect& r = link.rect;
+  return "<< /Type /Annot /Subtype /Link /Rect [" + Num(r.left) + ' ' + Num(r.bottom) + ' ' +
+         Num(r.right) + ' ' + Num(r.top) + "] /Border [0 0 0] " + body + " >>";
 }
 
 int WriteFont(ObjectWriter& writer) {
@@ -521,9 +544,16 @@ std::string BuildPdf(const FixtureDoc& doc) {
     }
     const int contents = writer.Reserve();
     writer.WriteStream(contents, "", TextContent(page.lines, page.height));
-    writer.Write(page_nums[i],
-                 PageObject(tree.parents[i], page.width, page.height, font, contents, page.rotate,
-                            i == 0 ? widget : std::nullopt, page.crop_box));
+    std::vector<int> annots;
+    if (i == 0 && widget) {
+      annots.push_back(*widget);
+    }
+    for (const FixtureLink& link : page.links) {
+      annots.push_back(writer.Reserve());
+      writer.Write(annots.back(), LinkAnnotation(link, page_nums));
+    }
+    writer.Write(page_nums[i], PageObject(tree.parents[i], page.width, page.height, font, contents,
+                                          page.rotate, annots, page.crop_box));
   }
 
   std::optional<int> outlines;
@@ -539,7 +569,11 @@ std::string BuildPdf(const FixtureDoc& doc) {
     writer.Write(*info, "<< /Title " + *doc.title_literal + " >>");
   }
 
-  writer.Write(catalog, Catalog(tree.root, outlines, acroform));
+  std::string catalog_body = Catalog(tree.root, outlines, acroform);
+  if (doc.page_labels) {
+    catalog_body.insert(catalog_body.size() - 2, "/PageLabels " + *doc.page_labels + ' ');
+  }
+  writer.Write(catalog, catalog_body);
   return std::move(writer).Finish(catalog, info);
 }
 
@@ -579,7 +613,7 @@ std::string BuildLargePdf(size_t count,
     const bool alt = alt_contents && (i + 1) % alt_every == 0;
     writer.Write(page_nums[i], PageObject(tree.parents[i], width, height, font,
                                           alt ? *alt_contents : contents, /*rotate=*/0,
-                                          /*annot=*/std::nullopt));
+                                          /*annots=*/{}));
   }
 
   writer.Write(catalog, Catalog(tree.root, /*outlines=*/std::nullopt, /*acroform=*/std::nullopt));

@@ -35,6 +35,14 @@ inline constexpr unsigned char kTextFieldFill[3] = {51, 102, 204};
 inline constexpr std::string_view kTextFieldName = "name";
 inline constexpr std::string_view kTextFieldValue = "Pellam field";
 
+// A link annotation. `body` is written into its dictionary verbatim after /Rect, e.g.
+// "/A << /S /URI /URI (https://example.org) >>"; each "{page N}" in it becomes a reference to
+// page N's object (N 0-based, a page of the document).
+struct FixtureLink {
+  FixtureRect rect;
+  std::string body;
+};
+
 struct FixturePage {
   float width = 612, height = 792;
   std::vector<std::string> lines;  // ASCII lines, laid out as described above
@@ -43,6 +51,7 @@ struct FixturePage {
   // A damaged page: the page tree lists it by a reference to an object the file does not have,
   // and the other fields are ignored.
   bool missing = false;
+  std::vector<FixtureLink> links;  // written as its /Annots, after a text field's widget
 };
 
 // One item of a well-formed outline tree, written with /Parent, /Prev, /Next, /First, /Last and
@@ -79,6 +88,9 @@ struct FixtureDoc {
   // Adds an AcroForm with one text field (see kTextFieldRect), so the engine reports a form.
   // Requires at least one page, else std::invalid_argument.
   bool text_field = false;
+  // Written verbatim as the catalog's /PageLabels, e.g. "<< /Nums [0 << /S /r >>] >>"; absent:
+  // none.
+  std::optional<std::string> page_labels;
   // Written as the /Count of the page tree's root instead of the true number of pages, as a
   // damaged or hostile file may claim.
   std::optional<int> claimed_page_count;

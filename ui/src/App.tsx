@@ -7,11 +7,13 @@ import type { PrintEnvironment } from "./print/printJob";
 import { runKeyCommand } from "./reader/keys";
 import { openLaunchFiles } from "./reader/launch";
 import { followScrolling } from "./reader/memory";
+import { followHistoryButtons } from "./reader/navigation";
 import { unlockDocument } from "./reader/passwords";
 import { readerFor } from "./reader/reader";
 import { followFileChanges, reloadingHint } from "./reader/reload";
 import { activeEntry, activeTab, type ScrollRequest, type SidebarTab } from "./reader/state";
 import type { Services } from "./services";
+import type { LinkTarget } from "./types";
 import { ErrorBanner } from "./shell/ErrorBanner";
 import { FindBar } from "./shell/FindBar";
 import { RecentDocuments } from "./shell/RecentDocuments";
@@ -56,6 +58,7 @@ export function App({ services, printEnv }: AppProps) {
   useLayoutEffect(() => onHostEvent("files-opened", () => void openLaunchFiles(reader, services)), [reader]);
   useEffect(() => followScrolling(reader.memory), [reader]);
   useLayoutEffect(() => followFileChanges(reader.reloads), [reader]);
+  useEffect(() => followHistoryButtons((direction) => reader.goInHistory(direction)), [reader]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -78,7 +81,12 @@ export function App({ services, printEnv }: AppProps) {
 
   // Stable callbacks let the column and the sidebar skip redrawing when only other state changed.
   const onTab = useCallback((tab: SidebarTab) => reader.setSidebarTab(tab), [reader]);
-  const onJump = useCallback((page: number) => reader.goToPage(page), [reader]);
+  const onJump = useCallback((page: number) => reader.jumpTo({ page }), [reader]);
+  const onOutlineJump = useCallback(
+    (page: number, path: readonly number[]) => void reader.followOutline(page, path),
+    [reader],
+  );
+  const onFollowLink = useCallback((target: LinkTarget) => reader.followLink(target), [reader]);
   const onPageChange = useCallback((page: number) => reader.setCurrentPage(page), [reader]);
   const onScrollHandled = useCallback(
     (request: ScrollRequest) => reader.scrollHandled(request),
@@ -134,6 +142,7 @@ export function App({ services, printEnv }: AppProps) {
             dark={state.dark}
             hitPages={hitPages}
             onJump={onJump}
+            onOutlineJump={onOutlineJump}
           />
         )}
         {entry ? (
@@ -164,6 +173,7 @@ export function App({ services, printEnv }: AppProps) {
               hits={hits}
               currentHit={state.currentHit}
               prefetchTargets={prefetchTargets}
+              onFollowLink={onFollowLink}
             />
           </div>
         ) : tab?.locked ? (

@@ -4,6 +4,8 @@ import type {
   DocumentId,
   DocumentInfo,
   OutlineNode,
+  PageLabels,
+  PageLink,
   RunsDocumentInfo,
   SearchHit,
   TextLayout,
@@ -21,6 +23,13 @@ export interface Commands {
   document_outline: { args: { id: DocumentId }; result: OutlineNode[] };
   page_text: { args: { id: DocumentId; page: number }; result: string };
   page_text_layout: { args: { id: DocumentId; page: number }; result: TextLayout };
+  page_links: { args: { id: DocumentId; page: number }; result: PageLink[] };
+  page_labels: { args: { id: DocumentId }; result: PageLabels };
+  /** Where the outline node at `path` (its index among its siblings at each level) leads. */
+  outline_target: {
+    args: { id: DocumentId; path: number[] };
+    result: { page: number; at: number | null } | null;
+  };
   search_pages: {
     args: { id: DocumentId; query: string; first: number; count: number };
     result: SearchHit[];

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { decideKey, isTextField, type KeyCommand, type KeyContext } from "./keyboard";
 
-type Mods = "" | "ctrl" | "meta" | "shift" | "ctrl+shift";
+type Mods = "" | "ctrl" | "meta" | "shift" | "ctrl+shift" | "alt";
 
 function press(key: string, mods: Mods, context: Partial<KeyContext> = {}) {
   return decideKey(
@@ -10,6 +10,7 @@ function press(key: string, mods: Mods, context: Partial<KeyContext> = {}) {
       ctrlKey: mods.includes("ctrl"),
       metaKey: mods === "meta",
       shiftKey: mods.includes("shift"),
+      altKey: mods === "alt",
     },
     { hasDocument: true, printOpen: false, inTextField: false, ...context },
   );
@@ -43,6 +44,8 @@ describe("decideKey with a document", () => {
     ["a", "ctrl", "select-page-text", true],
     ["r", "", "reload", false],
     ["r", "ctrl", "reload", true],
+    ["ArrowLeft", "alt", "back", true],
+    ["ArrowRight", "alt", "forward", true],
   ])("%s with %j → %s", (key, mods, command, suppress) => {
     expect(press(key, mods)).toEqual({ command, suppress });
   });

@@ -20,13 +20,16 @@ export type KeyCommand =
   | "first-page"
   | "last-page"
   | "select-page-text"
-  | "reload";
+  | "reload"
+  | "back"
+  | "forward";
 
 export interface KeyInput {
   key: string;
   ctrlKey: boolean;
   metaKey: boolean;
   shiftKey: boolean;
+  altKey?: boolean;
 }
 
 export interface KeyContext {
@@ -100,6 +103,11 @@ export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
   }
   if (mod && letter === "r") {
     return needsDocument("reload", true);
+  }
+  // Back and Forward in the tab's history, wherever the focus is: the web view's own history
+  // never moves.
+  if (event.altKey && !mod && (key === "ArrowLeft" || key === "ArrowRight")) {
+    return needsDocument(key === "ArrowLeft" ? "back" : "forward", true);
   }
   if (!doc || context.inTextField) {
     return ignore;

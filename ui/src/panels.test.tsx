@@ -42,7 +42,7 @@ describe("sidebar", () => {
 
     fireEvent.click(tabs[1]!);
     fireEvent.click(screen.getByRole("button", { name: "Intro" }));
-    expect(reader.state.documents[0]!.page).toBe(3);
+    await waitFor(() => expect(reader.state.documents[0]!.page).toBe(3));
 
     fireEvent.click(screen.getByRole("button", { name: "Sidebar" }));
     expect(screen.queryByRole("tablist", { name: "Sidebar" })).toBeNull();
@@ -217,5 +217,47 @@ describe("print dialog", () => {
     await act(async () => pending[0]!.reject());
     await waitFor(() => expect(screen.getByText("a page could not be rendered for printing")).toBeTruthy());
     expect((screen.getByRole("radio", { name: "Current page (1)" }) as HTMLInputElement).checked).toBe(true);
+  });
+});
+
+describe("page labels and Back and Forward", () => {
+  it("shows and takes labels, and Back and Forward retrace the jumps", async () => {
+    const ctx = await startApp({
+      "/a.pdf": {
+        pages: pages(6),
+        labels: ["i", "ii", "1", "2", "3", "4"],
+        outline: [{ title: "Three", page: 4, children: [] }],
+        targets: { "0": { page: 4, at: 0.5 } },
+      },
+    });
+    await openFromDialog(ctx.host, "/a.pdf");
+    measureViewer(dom);
+    const { reader } = ctx;
+    const box = screen.getByRole("textbox", { name: "Page number" }) as HTMLInputElement;
+    const back = screen.getByRole("button", { name: "Back" }) as HTMLButtonElement;
+    const forward = screen.getByRole("button", { name: "Forward" }) as HTMLButtonElement;
+    expect([box.value, screen.getByText("(1 of 6)").textContent, back.disabled, forward.disabled]).toEqual(
+      ["i", "(1 of 6)", true, true],
+    );
+
+    // "2" is a label first: the body's second page, the fourth page of the file.
+    fireEvent.input(box, { target: { value: "2" } });
+    fireEvent.keyDown(box, { key: "Enter" });
+    await waitFor(() => expect(reader.state.documents[0]!.page).toBe(3));
+    expect([box.value, screen.getByText("(4 of 6)").textContent, back.disabled]).toEqual(["2", "(4 of 6)", false]);
+
+    // An outline entry lands at its destination's place on the page.
+    fireEvent.click(within(screen.getByRole("tablist", { name: "Sidebar" })).getAllByRole("tab")[1]!);
+    fireEvent.click(screen.getByRole("button", { name: "Three" }));
+    await waitFor(() => expect(reader.state.documents[0]!.page).toBe(4));
+    expect(ctx.host.commands("outline_target")).toEqual([{ id: 1, path: [0] }]);
+
+    fireEvent.click(back);
+    await waitFor(() => expect(reader.state.documents[0]!.page).toBe(3));
+    fireEvent.keyDown(window, { key: "ArrowLeft", altKey: true });
+    await waitFor(() => expect(reader.state.documents[0]!.page).toBe(0));
+    expect([back.disabled, forward.disabled]).toEqual([true, false]);
+    fireEvent.keyDown(window, { key: "ArrowRight", altKey: true });
+    await waitFor(() => expect(reader.state.documents[0]!.page).toBe(3));
   });
 });

@@ -71,3 +71,20 @@ export interface SearchHit {
   /** Never empty. */
   rects: HitRect[];
 }
+
+/** What following a link does. */
+export type LinkTarget =
+  /** A page of this document; `at`: how far down the page the destination is (0 to 1), or null. */
+  | { kind: "page"; page: number; at: number | null }
+  /** An address outside the document, exactly as the file gives it. */
+  | { kind: "uri"; uri: string }
+  /** Launching a program, another document and the like: shown, never carried out. */
+  | { kind: "other" };
+
+/** One link area of a page, in fractions of the page's size like HitRect. */
+export interface PageLink extends HitRect {
+  target: LinkTarget;
+}
+
+/** Each page's label ("iv"), null for a page without one; null for a document without labels. */
+export type PageLabels = (string | null)[] | null;

@@ -71,5 +71,9 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
     case "reload":
       reader.reloads.reloadActive();
       return;
+    case "back":
+    case "forward":
+      reader.goInHistory(command);
+      return;
   }
 }

@@ -7,6 +7,7 @@ import { errorText } from "../bridge";
 import type { Invoke } from "../bridge";
 import type { DocumentId } from "../types";
 import { openFailure } from "./messages";
+import { readDocumentParts } from "./documentParts";
 import { openDocument } from "./openDocument";
 import type { DocumentEntry, ReaderState } from "./state";
 
@@ -67,12 +68,7 @@ export async function unlockDocument(
     host.update({ error: openFailure(path, text) });
     return "failed";
   }
-  let outline: DocumentEntry["outline"] = [];
-  try {
-    outline = await invoke("document_outline", { id: doc.id });
-  } catch {
-    // A document without a readable outline opens all the same.
-  }
+  const { outline, labels } = await readDocumentParts(invoke, doc.id, doc.page_count);
   // The tab may have been closed, or others opened or moved, while the back end worked.
   const { documents, activeId } = host.state;
   const position = documents.findIndex((entry) => entry.doc.id === id);
@@ -83,7 +79,7 @@ export async function unlockDocument(
     return "closed";
   }
   const page = Math.max(0, Math.min(documents[position]!.page, doc.page_count - 1));
-  const opened: DocumentEntry = { doc, outline, page };
+  const opened: DocumentEntry = { doc, outline, labels, page };
   host.update({
     documents: documents.map((entry, i) => (i === position ? opened : entry)),
     ...(activeId === id ? { activeId: doc.id, scrollTo: { page } } : {}),

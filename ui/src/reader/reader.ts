@@ -4,11 +4,13 @@
 
 import { errorText } from "../bridge";
 import { fitScale, steppedZoom, zoomOfScale, type FitMode, type Size } from "../layout";
-import { parsePageNumber } from "../pageNumber";
+import { pageBoxText, pageOfInput } from "../pageLabels";
 import { fileName, isPdfPath, samePath } from "../paths";
 import type { Services } from "../services";
-import type { DocumentId } from "../types";
+import type { DocumentId, LinkTarget } from "../types";
+import { pageLinks } from "../viewer/pageLinks";
 import { textLayouts } from "../viewer/textLayouts";
+import { readDocumentParts } from "./documentParts";
 import { FindDriver, type FindHost } from "./find";
 import { openLaunchFiles } from "./launch";
 import { openFailure, plainFailure } from "./messages";
@@ -21,6 +23,7 @@ import {
   rememberedZoom,
   type Remembered,
 } from "./memory";
+import { destinationScroll, followLink, jumpPatch, stepPatch } from "./navigation";
 import { lockedEntry, needsPassword } from "./passwords";
 import { loadPrefs, prefsDiffer, prefsOf, savePrefs } from "./prefs";
 import { Reloader, shownPlace } from "./reload";
@@ -91,8 +94,9 @@ export class Reader implements FindHost {
       this.memory.takeNow();
     }
     const page = currentPage(next);
-    if (next.activeId !== before.activeId || page !== currentPage(before)) {
-      next = { ...next, pageInput: String(page + 1) };
+    const labels = activeEntry(next)?.labels;
+    if (next.activeId !== before.activeId || page !== currentPage(before) || labels !== activeEntry(before)?.labels) {
+      next = { ...next, pageInput: pageBoxText(page, labels) };
     }
     this.current = next;
 
@@ -168,15 +172,10 @@ export class Reader implements FindHost {
       );
       return null;
     }
-    let outline: DocumentEntry["outline"] = [];
-    try {
-      outline = await this.services.invoke("document_outline", { id: doc.id });
-    } catch {
-      // A document without a readable outline opens all the same.
-    }
+    const { outline, labels } = await readDocumentParts(this.services.invoke, doc.id, doc.page_count);
     // A document without pages starts at 0 too; it has nothing to show either way.
     const start = Math.max(0, Math.min(page, doc.page_count - 1));
-    return this.addEntry({ doc, outline, page: start }, activate, remembered);
+    return this.addEntry({ doc, outline, labels, page: start }, activate, remembered);
   }
 
   /** Adds the tab; an activated document comes back in the view it was last read in. */
@@ -212,6 +211,7 @@ export class Reader implements FindHost {
         // The tab is gone already; nothing is left to undo.
       });
       textLayouts().dropDocument(id);
+      pageLinks().dropDocument(id);
     }
     const rest = documents.filter((entry) => entry.doc.id !== id);
     if (activeId !== id) {
@@ -303,6 +303,36 @@ export class Reader implements FindHost {
     this.update({ scrollTo: { page } });
   }
 
+  /** Scrolls to `to` as a jump: Back returns to where the reader was. */
+  jumpTo(to: ScrollRequest): void {
+    this.update(jumpPatch(this.current, to, shownPlace));
+  }
+
+  /** Back or Forward in the active tab's history; nothing when there is nowhere to go. */
+  goInHistory(direction: "back" | "forward"): void {
+    const patch = stepPatch(this.current, direction, shownPlace);
+    if (patch) {
+      this.update(patch);
+    }
+  }
+
+  followLink(target: LinkTarget): void {
+    followLink(this, this.services.invoke, target, (to) => this.jumpTo(to));
+  }
+
+  /** Follows outline entry `path` of the active document, at its destination's place when it has one. */
+  async followOutline(page: number, path: readonly number[]): Promise<void> {
+    const entry = activeEntry(this.current);
+    if (!entry) {
+      return;
+    }
+    const target = await this.services.invoke("outline_target", { id: entry.doc.id, path: [...path] }).catch(() => null);
+    if (activeEntry(this.current)?.doc.id !== entry.doc.id) {
+      return;
+    }
+    this.jumpTo(destinationScroll(page, target?.page === page ? target.at : undefined));
+  }
+
   scrollHandled(request: ScrollRequest): void {
     if (this.current.scrollTo === request) {
       this.update({ scrollTo: null });
@@ -323,22 +353,23 @@ export class Reader implements FindHost {
     this.update({ pageInput: text });
   }
 
-  /** The page box shows the current page number again. */
+  /** The page box shows the current page again. */
   resetPageInput(): void {
-    this.update({ pageInput: String(currentPage(this.current) + 1) });
+    this.update({ pageInput: pageBoxText(currentPage(this.current), activeEntry(this.current)?.labels) });
   }
 
+  /** Goes to the page typed into the page box: a page label first, then a page number. */
   commitPageInput(): void {
     const entry = activeEntry(this.current);
     if (!entry) {
       return;
     }
-    const number = parsePageNumber(this.current.pageInput);
-    if (number !== null && number >= 1 && number <= entry.doc.page_count) {
-      this.update({ pageInput: String(number) });
-      this.goToPage(number - 1);
+    const page = pageOfInput(this.current.pageInput, entry.labels, entry.doc.page_count);
+    if (page !== null) {
+      this.update({ pageInput: pageBoxText(page, entry.labels) });
+      this.jumpTo({ page });
     } else {
-      this.update({ pageInput: String(entry.page + 1) });
+      this.update({ pageInput: pageBoxText(entry.page, entry.labels) });
     }
   }
 
@@ -427,7 +458,13 @@ export class Reader implements FindHost {
     if (index < 0 || index >= results.count) {
       return;
     }
-    this.update({ currentHit: index, scrollTo: { page: results.page(index), at: results.top(index) } });
+    const to = { page: results.page(index), at: results.top(index) };
+    // A result on another page is a jump; stepping through the results of one page is not.
+    if (to.page !== currentPage(this.current)) {
+      this.update({ currentHit: index, ...jumpPatch(this.current, to, shownPlace) });
+    } else {
+      this.update({ currentHit: index, scrollTo: to });
+    }
   }
 
   // ---- print ----

@@ -9,8 +9,11 @@
 import { errorText, onHostEvent, type Invoke } from "../bridge";
 import { fileName } from "../paths";
 import type { DocumentId, DocumentInfo } from "../types";
+import { pageLinks } from "../viewer/pageLinks";
 import { textLayouts } from "../viewer/textLayouts";
 import type { BannerMessage } from "./messages";
+import { readDocumentParts, type DocumentParts } from "./documentParts";
+import type { History } from "./history";
 import { openDocument } from "./openDocument";
 import { lockedEntry, needsPassword } from "./passwords";
 import { activeEntry, type DocumentEntry, type ReaderState, type ScrollRequest } from "./state";
@@ -60,6 +63,16 @@ interface Reopening {
   running: boolean;
   /** A newer change came while an attempt was running: its result is stale. */
   again: boolean;
+}
+
+/** The old tab's history, its places held within the new document's pages. */
+function keptHistory(old: DocumentEntry, next: DocumentEntry): { history?: History } {
+  if (!old.history) {
+    return {};
+  }
+  const last = Math.max(0, next.doc.page_count - 1);
+  const within = (list: History["back"]) => list.map((p) => (p.page > last ? { page: last } : p));
+  return { history: { back: within(old.history.back), forward: within(old.history.forward) } };
 }
 
 export class Reloader {
@@ -134,11 +147,11 @@ export class Reloader {
     job.running = true;
     this.setHint(path, true);
     let doc: DocumentInfo | undefined;
-    let outline: DocumentEntry["outline"] = [];
+    let parts: DocumentParts = { outline: [], labels: null };
     let failure = "";
     try {
       doc = await openDocument(this.invoke, path);
-      outline = await this.invoke("document_outline", { id: doc.id }).catch(() => []);
+      parts = await readDocumentParts(this.invoke, doc.id, doc.page_count);
     } catch (reason) {
       failure = errorText(reason);
     }
@@ -157,7 +170,7 @@ export class Reloader {
     }
     if (doc) {
       this.reopening.delete(path);
-      this.swap(path, { doc, outline, page: 0 });
+      this.swap(path, { doc, ...parts, page: 0 });
     } else if (needsPassword(failure)) {
       this.reopening.delete(path);
       this.lock(path);
@@ -198,7 +211,8 @@ export class Reloader {
     const scrollTo: ScrollRequest = at === undefined ? { page } : { page, at };
     const removedBanner = error !== null && error.text === removedMessage(path).text;
     this.host.update({
-      documents: documents.map((entry, i) => (i === position ? { ...next, page } : entry)),
+      // Back and Forward still lead through the document; a place beyond its pages goes to its last.
+      documents: documents.map((entry, i) => (i === position ? { ...next, page, ...keptHistory(old, next) } : entry)),
       ...(active ? { activeId: next.doc.id, scrollTo } : {}),
       ...(removedBanner ? { error: null } : {}),
     });
@@ -226,6 +240,7 @@ export class Reloader {
       // Nothing holds the document any more; a failed close leaves nothing to undo.
     });
     textLayouts().dropDocument(id);
+    pageLinks().dropDocument(id);
   }
 
   private setHint(path: string, reloading: boolean): void {

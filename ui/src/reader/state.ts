@@ -1,8 +1,9 @@
 // The reader's root state: open documents, tabs, and the view settings shared by all documents.
 
 import type { FitMode } from "../layout";
-import type { DocumentId, DocumentInfo, OutlineNode } from "../types";
+import type { DocumentId, DocumentInfo, OutlineNode, PageLabels } from "../types";
 import { FindResults } from "./findResults";
+import type { History } from "./history";
 import type { BannerMessage } from "./messages";
 
 export interface DocumentEntry {
@@ -11,6 +12,10 @@ export interface DocumentEntry {
   outline: OutlineNode[];
   /** 0-based current page of this document. */
   page: number;
+  /** The document's page labels; absent or null when it has none. */
+  labels?: PageLabels;
+  /** Where Back and Forward go in this tab; absent until its first jump. */
+  history?: History;
   /**
    * The document waits for its password: `doc` is a stand-in with the path and an id of the
    * page's own, and `page` is where it will start (see passwords.ts).
@@ -28,6 +33,11 @@ export interface ScrollRequest {
   page: number;
   /** Fraction of the page's height to bring to one third of the view; absent: page top. */
   at?: number;
+  /**
+   * Where in the view `at` is brought instead, as a fraction of the view's height from its top:
+   * a link's destination goes near the top, so that the heading below it is seen at once.
+   */
+  viewAt?: number;
 }
 
 export type SidebarTab = "pages" | "contents";

@@ -1,4 +1,6 @@
 import { useRef } from "preact/hooks";
+import { showsLabels } from "../pageLabels";
+import { historyOf } from "../reader/navigation";
 import type { Reader } from "../reader/reader";
 import { activeEntry, type ReaderState } from "../reader/state";
 import { focusViewer } from "./focus";
@@ -21,6 +23,8 @@ export function Toolbar({ state, reader }: ToolbarProps) {
     }
   };
   const zoom = zoomMenu(state.fit, state.zoom);
+  const history = historyOf(state);
+  const labelled = entry !== null && showsLabels(entry.labels);
   return (
     <div class="toolbar">
       <button type="button" disabled={state.opening} onClick={() => void reader.showOpenDialog()}>
@@ -38,11 +42,31 @@ export function Toolbar({ state, reader }: ToolbarProps) {
       <div class="spacer" />
       {entry && (
         <>
+          <button
+            type="button"
+            class="history-button"
+            aria-label="Back"
+            title="Back (Alt+Left)"
+            disabled={history.back.length === 0}
+            onClick={() => reader.goInHistory("back")}
+          >
+            ←
+          </button>
+          <button
+            type="button"
+            class="history-button"
+            aria-label="Forward"
+            title="Forward (Alt+Right)"
+            disabled={history.forward.length === 0}
+            onClick={() => reader.goInHistory("forward")}
+          >
+            →
+          </button>
           <input
             class="page-input"
             type="text"
             aria-label="Page number"
-            inputMode="numeric"
+            inputMode={labelled ? "text" : "numeric"}
             value={state.pageInput}
             onInput={(event) => {
               edited.current = true;
@@ -62,7 +86,9 @@ export function Toolbar({ state, reader }: ToolbarProps) {
             }}
             onBlur={commitIfEdited}
           />
-          <span class="page-count">of {entry.doc.page_count}</span>
+          <span class="page-count">
+            {labelled ? `(${entry.page + 1} of ${entry.doc.page_count})` : `of ${entry.doc.page_count}`}
+          </span>
           <button type="button" class="zoom-button" aria-label="Zoom out" onClick={() => reader.stepZoom(-1)}>
             −
           </button>

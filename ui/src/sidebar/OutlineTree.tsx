@@ -5,7 +5,7 @@ import type { OutlineNode } from "../types";
 
 export interface OutlineTreeProps {
   nodes: readonly OutlineNode[];
-  onJump: (page: number) => void;
+  onJump: (page: number, path: readonly number[]) => void;
 }
 
 /**
@@ -53,7 +53,7 @@ interface EntriesProps {
   depth: number;
   /** The parent's position followed by ".", or "" at the top level. */
   path: string;
-  onJump: (page: number) => void;
+  onJump: (page: number, path: readonly number[]) => void;
 }
 
 /** The entries of one list, a batch at a time, with a button that draws the next batch. */
@@ -86,7 +86,7 @@ export interface OutlineItemProps {
   depth: number;
   /** The entry's position in the tree, as in `TabStop.key`. */
   path: string;
-  onJump: (page: number) => void;
+  onJump: (page: number, path: readonly number[]) => void;
 }
 
 function titleIn(element: Element | null | undefined): HTMLElement | null {
@@ -153,7 +153,7 @@ export function OutlineItem({ node, depth, path, onJump }: OutlineItemProps) {
           onKeyDown={onKeyDown}
           onClick={() => {
             if (page !== null) {
-              onJump(page);
+              onJump(page, path.split(".").map(Number));
             }
           }}
         >

@@ -14,6 +14,8 @@ export interface SidebarProps {
   dark: boolean;
   hitPages: PageSet;
   onJump: (page: number) => void;
+  /** An outline entry leading to `page` was chosen; `path` is its index at each level. */
+  onOutlineJump: (page: number, path: readonly number[]) => void;
 }
 
 const sidebarTabs: readonly [SidebarTab, string][] = [
@@ -21,7 +23,7 @@ const sidebarTabs: readonly [SidebarTab, string][] = [
   ["contents", "Contents"],
 ];
 
-export function Sidebar({ doc, outline, tab, onTab, current, dark, hitPages, onJump }: SidebarProps) {
+export function Sidebar({ doc, outline, tab, onTab, current, dark, hitPages, onJump, onOutlineJump }: SidebarProps) {
   // One stop of the Tab key, the chosen tab; Left and Right choose the other.
   const onKeyDown = (event: KeyboardEvent) => {
     const index = sidebarTabs.findIndex(([name]) => name === tab);
@@ -60,7 +62,7 @@ export function Sidebar({ doc, outline, tab, onTab, current, dark, hitPages, onJ
         />
       ) : (
         <div class="outline" key={doc.id}>
-          <OutlineTree nodes={outline} onJump={onJump} />
+          <OutlineTree nodes={outline} onJump={onOutlineJump} />
         </div>
       )}
     </aside>

@@ -180,7 +180,7 @@ describe("OutlineTree", () => {
     expect([expand.textContent, expand.getAttribute("aria-expanded")]).toEqual(["▸", "false"]);
     fireEvent.click(expand);
     fireEvent.click(screen.getByRole("button", { name: "Deep" }));
-    expect(onJump).toHaveBeenCalledWith(3);
+    expect(onJump).toHaveBeenCalledWith(3, [0, 0, 0]);
 
     const untitled = screen.getByRole("button", { name: "Untitled" });
     expect(untitled.getAttribute("title")).toBe("");

@@ -2,7 +2,7 @@
 
 import type { CommandArgs, CommandName, CommandResult, Invoke } from "../bridge";
 import type { KeyValueStore, Services } from "../services";
-import type { DocumentInfo, OutlineNode, PageSize, RunsDocumentInfo, SearchHit } from "../types";
+import type { DocumentInfo, OutlineNode, PageLabels, PageSize, RunsDocumentInfo, SearchHit } from "../types";
 
 export interface FakeFile {
   pages: PageSize[];
@@ -10,6 +10,10 @@ export interface FakeFile {
   outline?: OutlineNode[] | string;
   /** The document opens only with this password. */
   password?: string;
+  /** Its page labels; none by default. */
+  labels?: PageLabels;
+  /** Where its outline entries lead, by path ("0.1"); to their pages' tops by default. */
+  targets?: Record<string, { page: number; at: number | null }>;
 }
 
 export interface Call {
@@ -111,6 +115,12 @@ export function fakeHost(files: Record<string, FakeFile | string> = {}): FakeHos
           throw outline;
         }
         return outline;
+      }
+      case "page_labels":
+        return open.get((args as CommandArgs<"page_labels">).id)?.labels ?? null;
+      case "outline_target": {
+        const { id, path } = args as CommandArgs<"outline_target">;
+        return open.get(id)?.targets?.[path.join(".")] ?? null;
       }
       case "close_document":
         open.delete((args as CommandArgs<"close_document">).id);

@@ -2,9 +2,10 @@ import { useLayoutEffect, useState } from "preact/hooks";
 import type { PageBox } from "../layout";
 import { pure } from "../pure";
 import { tileUrl } from "../tiles";
-import type { DocumentId } from "../types";
+import type { DocumentId, LinkTarget } from "../types";
 import type { PageHit } from "./hits";
 import { ImageSlot } from "./ImageSlot";
+import { LinkLayer } from "./LinkLayer";
 import { TextLayer } from "./TextLayer";
 import { TilePriority, useTileImage } from "./tileLoader";
 
@@ -24,6 +25,8 @@ export interface PageViewProps {
   currentHit: number;
   /** Called once the page shows an image, or its failure. */
   onDrawn?: (() => void) | undefined;
+  /** Follows a link of the page. */
+  onFollowLink: (target: LinkTarget) => void;
 }
 
 /**
@@ -33,7 +36,7 @@ export interface PageViewProps {
  * Until the first image is in, the box shows a light placeholder.
  */
 function PageViewContent(props: PageViewProps) {
-  const { doc, index, box, top, renderWidth, ratio, priority, dark, hits, currentHit, onDrawn } =
+  const { doc, index, box, top, renderWidth, ratio, priority, dark, hits, currentHit, onDrawn, onFollowLink } =
     props;
   const url = tileUrl(doc, index, renderWidth);
   const { shown, image, failed } = useTileImage(url, priority);
@@ -78,6 +81,10 @@ function PageViewContent(props: PageViewProps) {
           urgent={priority === TilePriority.Visible}
           onText={setHasText}
         />
+      )}
+      {/* Over the text, so that a link is followed wherever its text lies. */}
+      {shown !== null && (
+        <LinkLayer doc={doc} index={index} urgent={priority === TilePriority.Visible} onFollow={onFollowLink} />
       )}
       {hits?.map((hit) =>
         hit.rects.map((r, j) => (

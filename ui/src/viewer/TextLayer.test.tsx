@@ -45,6 +45,7 @@ function pageView(index: number, hits?: { index: number; rects: { x: number; y: 
       dark={false}
       hits={hits}
       currentHit={-1}
+      onFollowLink={() => {}}
     />
   );
 }

@@ -11,7 +11,7 @@ import {
 } from "../layout";
 import { pure } from "../pure";
 import type { ScrollRequest } from "../reader/state";
-import type { DocumentInfo } from "../types";
+import type { DocumentInfo, LinkTarget } from "../types";
 import { tileUrl } from "../tiles";
 import { mostVisiblePage, pageImageWidth, visibleRange } from "../visibility";
 import { devicePixelRatio } from "./pixelRatio";
@@ -41,12 +41,18 @@ export interface ViewerProps {
   currentHit: number;
   /** Places the reader is likely to go to next: the pages seen there are loaded ahead. */
   prefetchTargets?: readonly ScrollRequest[];
+  /** Follows a link of a page; a stable function, so that pages are not redrawn for it. */
+  onFollowLink: (target: LinkTarget) => void;
 }
 
-/** The column offset that shows `at` of a page (a fraction of its height) a third of the way
- * down the view, or the page's top with the gap above it. */
-function targetOffset(box: PageBox, at: number | undefined, viewHeight: number): number {
-  return Math.max(0, at === undefined ? box.top - pageGap : box.top + at * box.height - viewHeight / 3);
+/** The column offset that a scroll request leads to: `at` of the page (a fraction of its height)
+ * at `viewAt` of the view's height (a third unless given), or the page's top with the gap above it. */
+function targetOffset(box: PageBox, request: ScrollRequest, viewHeight: number): number {
+  const { at, viewAt } = request;
+  return Math.max(
+    0,
+    at === undefined ? box.top - pageGap : box.top + at * box.height - viewHeight * (viewAt ?? 1 / 3),
+  );
 }
 
 /**
@@ -55,7 +61,7 @@ function targetOffset(box: PageBox, at: number | undefined, viewHeight: number):
  * do not redraw it; its own scrolling does.
  */
 export const Viewer = pure(function Viewer(props: ViewerProps) {
-  const { doc, fit, zoom, dark, onPageChange, scrollTo, onScrollHandled, hits, currentHit } = props;
+  const { doc, fit, zoom, dark, onPageChange, scrollTo, onScrollHandled, hits, currentHit, onFollowLink } = props;
   const element = useRef<HTMLDivElement>(null);
   const [size, setSize] = useState<Size>({ width: 0, height: 0 });
   // The column offset of the view and of the scrolling element's top (see scrollWindow).
@@ -169,7 +175,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     }
     const box = layout.pages[scrollTo.page];
     if (box) {
-      scrollElementTo(targetOffset(box, scrollTo.at, size.height));
+      scrollElementTo(targetOffset(box, scrollTo, size.height));
     }
     onScrollHandled(scrollTo);
   }, [scrollTo, size, layout]);
@@ -194,7 +200,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
   for (const target of measured ? (props.prefetchTargets ?? []) : []) {
     const box = layout.pages[target.page];
     if (box) {
-      const seen = visibleRange(layout.pages, targetOffset(box, target.at, size.height), size.height);
+      const seen = visibleRange(layout.pages, targetOffset(box, target, size.height), size.height);
       for (let page = seen.first; page <= Math.min(seen.last, seen.first + maxAheadPerTarget - 1); page++) {
         if (page < firstView || page > lastView) {
           ahead.add(page);
@@ -249,6 +255,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
           hits={hits.get(index)}
           currentHit={currentHit}
           onDrawn={drawn ? undefined : onDrawn}
+          onFollowLink={onFollowLink}
         />,
       );
     }
