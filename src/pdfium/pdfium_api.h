@@ -18,6 +18,7 @@ struct fpdf_bitmap_t;
 struct fpdf_bookmark_t;
 struct fpdf_dest_t;
 struct fpdf_form_handle_t;
+struct fpdf_pageobject_t;
 
 using FpdfDocument = fpdf_document_t*;
 using FpdfPage = fpdf_page_t*;
@@ -27,6 +28,7 @@ using FpdfBitmap = fpdf_bitmap_t*;
 using FpdfBookmark = fpdf_bookmark_t*;
 using FpdfDest = fpdf_dest_t*;
 using FpdfForm = fpdf_form_handle_t*;
+using FpdfPageObject = fpdf_pageobject_t*;
 using FpdfBool = int;
 
 // The custom file-access record: the engine asks for blocks through `get_block` for as long as
@@ -67,11 +69,23 @@ struct FpdfRectF {
   float bottom;
 };
 
+// An affine transformation in the engine's field order: x' = a x + c y + e, y' = b x + d y + f.
+struct FpdfMatrix {
+  float a;
+  float b;
+  float c;
+  float d;
+  float e;
+  float f;
+};
+
 }  // extern "C"
 
 inline constexpr int kFpdfBitmapBgra = 4;
 inline constexpr int kFpdfRenderAnnotations = 0x01;
 inline constexpr int kFpdfRenderReverseByteOrder = 0x10;
+inline constexpr int kFpdfPageObjectImage = 3;
+inline constexpr int kFpdfPageObjectForm = 5;
 
 // X(name, return type, parameter types...) for every entry point the binding declares, in the
 // order they are bound. A library lacking any of them is rejected.
@@ -125,7 +139,14 @@ inline constexpr int kFpdfRenderReverseByteOrder = 0x10;
   X(FPDFBitmap_GetStride, int, FpdfBitmap)                                                      \
   X(FPDFBitmap_GetBuffer, void*, FpdfBitmap)                                                    \
   X(FPDFBitmap_GetFormat, int, FpdfBitmap)                                                      \
-  X(FPDFBitmap_Destroy, void, FpdfBitmap)
+  X(FPDFBitmap_Destroy, void, FpdfBitmap)                                                       \
+  X(FPDFPage_CountObjects, int, FpdfPage)                                                       \
+  X(FPDFPage_GetObject, FpdfPageObject, FpdfPage, int)                                          \
+  X(FPDFPageObj_GetType, int, FpdfPageObject)                                                   \
+  X(FPDFPageObj_GetBounds, FpdfBool, FpdfPageObject, float*, float*, float*, float*)            \
+  X(FPDFPageObj_GetMatrix, FpdfBool, FpdfPageObject, FpdfMatrix*)                               \
+  X(FPDFFormObj_CountObjects, int, FpdfPageObject)                                              \
+  X(FPDFFormObj_GetObject, FpdfPageObject, FpdfPageObject, unsigned long)
 
 // The bound entry points.
 struct PdfiumApi {

@@ -288,6 +288,14 @@ PageTree WritePageTree(ObjectWriter& writer,
   return tree;
 }
 
+// `xobjects`: entries of an /XObject resource dictionary, each starting with a space.
+std::string Resources(int font, const std::string& xobjects) {
+  std::string body = "<< /Font << /F1 " + Ref(font) + " >>";
+  if (!xobjects.empty())
+    body += " /XObject <<" + xobjects + " >>";
+  return body + " >>";
+}
+
 std::string PageObject(int parent,
                        float width,
                        float height,
@@ -295,10 +303,11 @@ std::string PageObject(int parent,
                        int contents,
                        int rotate,
                        std::optional<int> annot,
-                       std::optional<FixtureRect> crop_box = std::nullopt) {
+                       std::optional<FixtureRect> crop_box = std::nullopt,
+                       const std::string& xobjects = "") {
   std::string body = "<< /Type /Page /Parent " + Ref(parent) + " /MediaBox [0 0 " + Num(width) +
-                     ' ' + Num(height) + "] /Resources << /Font << /F1 " + Ref(font) +
-                     " >> >> /Contents " + Ref(contents);
+                     ' ' + Num(height) + "] /Resources " + Resources(font, xobjects) +
+                     " /Contents " + Ref(contents);
   if (rotate != 0) {
     body += " /Rotate " + std::to_string(rotate);
   }
@@ -311,6 +320,39 @@ std::string PageObject(int parent,
   }
   body += " >>";
   return body;
+}
+
+std::string RectArray(const FixtureRect& r) {
+  return "[" + Num(r.left) + ' ' + Num(r.bottom) + ' ' + Num(r.right) + ' ' + Num(r.top) + "]";
+}
+
+// Writes the page's images and forms; the entries of the page's /XObject dictionary.
+std::string WritePageXObjects(ObjectWriter& writer, const FixturePage& page, int font) {
+  std::string entries;
+  for (size_t i = 0; i < page.images.size(); ++i) {
+    const FixtureImage& image = page.images[i];
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3) {
+      throw std::invalid_argument("image samples do not match its size");
+    }
+    const int num = writer.Reserve();
+    writer.WriteStream(num,
+                       " /Type /XObject /Subtype /Image /Width " + std::to_string(image.width) +
+                           " /Height " + std::to_string(image.height) +
+                           " /ColorSpace /DeviceRGB /BitsPerComponent 8",
+                       image.rgb);
+    entries += " /Im" + std::to_string(i) + ' ' + Ref(num);
+  }
+  for (size_t i = 0; i < page.forms.size(); ++i) {
+    const FixtureForm& form = page.forms[i];
+    const int num = writer.Reserve();
+    writer.WriteStream(num,
+                       " /Type /XObject /Subtype /Form /BBox " + RectArray(form.bbox) +
+                           " /Matrix [" + form.matrix + "] /Resources " + Resources(font, entries),
+                       form.content);
+    entries += " /Fm" + std::to_string(i) + ' ' + Ref(num);
+  }
+  return entries;
 }
 
 int WriteFont(ObjectWriter& writer) {
@@ -519,11 +561,14 @@ std::string BuildPdf(const FixtureDoc& doc) {
     if (page.missing) {
       continue;
     }
+    const std::string xobjects = WritePageXObjects(writer, page, font);
     const int contents = writer.Reserve();
-    writer.WriteStream(contents, "", TextContent(page.lines, page.height));
+    writer.WriteStream(
+        contents, "",
+        (page.drawing.empty() ? "" : page.drawing + "\n") + TextContent(page.lines, page.height));
     writer.Write(page_nums[i],
                  PageObject(tree.parents[i], page.width, page.height, font, contents, page.rotate,
-                            i == 0 ? widget : std::nullopt, page.crop_box));
+                            i == 0 ? widget : std::nullopt, page.crop_box, xobjects));
   }
 
   std::optional<int> outlines;
