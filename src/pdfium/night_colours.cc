@@ -1,6 +1,8 @@
 #include "src/pdfium/night_colours.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <vector>
 
 namespace pellam {
@@ -24,16 +26,73 @@ inline uint8_t NightLevel(int level) {
                               ((level * kSpanScale + (1 << (kSpanShift - 1))) >> kSpanShift));
 }
 
-// A run of pixels in night colours. Branch-free, so the compiler turns it into vector code.
-void NightRun(uint8_t* __restrict p, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i, p += 4) {
-    const int r = p[0], g = p[1], b = p[2];
+// The night colour of one R, G, B, A pixel, alpha kept.
+inline std::array<uint8_t, 4> NightPixel(const uint8_t* p) {
+  const int r = p[0], g = p[1], b = p[2];
+  const int luma = (kRedWeight * r + kGreenWeight * g + kBlueWeight * b + 128) >> 8;
+  // Adding the same amount to every channel turns the lightness over and keeps the hue.
+  const int shift = 255 - 2 * luma;
+  return {NightLevel(r + shift), NightLevel(g + shift), NightLevel(b + shift), p[3]};
+}
+
+// Pixels looked at together: a fixed count lets the compiler turn the loops into vector code.
+constexpr uint32_t kBlock = 16;
+constexpr uint32_t kBlockBytes = 4 * kBlock;
+
+// Whether the kBlock pixels at `p` all equal `pixel`, compared without a branch.
+inline bool BlockIs(const uint8_t* p, uint32_t pixel) {
+  uint32_t block[kBlock];
+  std::memcpy(block, p, sizeof(block));
+  uint32_t differs = 0;
+  for (uint32_t i = 0; i < kBlock; ++i)
+    differs |= block[i] ^ pixel;
+  return differs == 0;
+}
+
+inline void FillBlock(uint8_t* p, uint32_t pixel) {
+  uint32_t block[kBlock];
+  for (uint32_t i = 0; i < kBlock; ++i)
+    block[i] = pixel;
+  std::memcpy(p, block, sizeof(block));
+}
+
+// The night colour of a block of kBlock pixels, computed without a branch.
+inline void NightBlock(uint8_t* __restrict p) {
+  uint8_t in[kBlockBytes];
+  uint8_t out[kBlockBytes];
+  std::memcpy(in, p, sizeof(in));
+  for (uint32_t i = 0; i < kBlockBytes; i += 4) {
+    const int r = in[i], g = in[i + 1], b = in[i + 2];
     const int luma = (kRedWeight * r + kGreenWeight * g + kBlueWeight * b + 128) >> 8;
-    // Adding the same amount to every channel turns the lightness over and keeps the hue.
     const int shift = 255 - 2 * luma;
-    p[0] = NightLevel(r + shift);
-    p[1] = NightLevel(g + shift);
-    p[2] = NightLevel(b + shift);
+    out[i] = NightLevel(r + shift);
+    out[i + 1] = NightLevel(g + shift);
+    out[i + 2] = NightLevel(b + shift);
+    out[i + 3] = in[i + 3];
+  }
+  std::memcpy(p, out, sizeof(out));
+}
+
+// A run of pixels in night colours. Pages are mostly long runs of one colour (paper, the inside
+// of a filled shape), so a block all of the colour that ended the block before takes that
+// colour's result again.
+void NightRun(uint8_t* p, uint32_t count) {
+  uint32_t day = 0, night = 0;
+  bool known = false;
+  uint32_t i = 0;
+  for (; count - i >= kBlock; i += kBlock, p += kBlockBytes) {
+    if (known && BlockIs(p, day)) {
+      FillBlock(p, night);
+      continue;
+    }
+    std::memcpy(&day, p + kBlockBytes - 4, 4);
+    NightBlock(p);
+    std::memcpy(&night, p + kBlockBytes - 4, 4);
+    known = true;
+  }
+  for (; i < count; ++i, p += 4) {
+    const std::array<uint8_t, 4> pixel = NightPixel(p);
+    std::memcpy(p, pixel.data(), 4);
   }
 }
 
