@@ -5,6 +5,7 @@ import { tileUrl } from "../tiles";
 import type { DocumentId } from "../types";
 import type { PageHit } from "./hits";
 import { ImageSlot } from "./ImageSlot";
+import { imageClass } from "./nightImage";
 import { TextLayer } from "./TextLayer";
 import { TilePriority, useTileImage } from "./tileLoader";
 
@@ -32,7 +33,7 @@ export interface PageViewProps {
  */
 function PageViewContent(props: PageViewProps) {
   const { doc, index, box, top, renderWidth, priority, dark, hits, currentHit, onDrawn } = props;
-  const { shown, image, failed } = useTileImage(tileUrl(doc, index, renderWidth), priority);
+  const { shown, image, failed } = useTileImage(tileUrl(doc, index, renderWidth, dark), priority);
 
   // A page that cannot be rendered counts as drawn too: its message is what there is to see.
   const settled = shown !== null || failed;
@@ -56,7 +57,7 @@ function PageViewContent(props: PageViewProps) {
       {image !== null && (
         <ImageSlot
           image={image}
-          class={dark ? "page-img page-img-dark" : "page-img"}
+          class={imageClass("page-img", shown, dark)}
           alt={hasText ? "" : `Page ${n}`}
         />
       )}

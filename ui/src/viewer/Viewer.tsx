@@ -178,7 +178,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     measured
       ? (props.prefetchPages ?? [])
           .filter((page) => (page < firstView || page > lastView) && layout.pages[page])
-          .map((page) => tileUrl(doc.id, page, tileWidth(layout.pages[page]!.width, ratio)))
+          .map((page) => tileUrl(doc.id, page, tileWidth(layout.pages[page]!.width, ratio), dark))
       : [],
   );
 
