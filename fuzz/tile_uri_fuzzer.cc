@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   const std::string written = "pdftile://localhost/" + std::to_string(parsed->id) + "/" +
                               std::to_string(parsed->page) + "?w=" + std::to_string(parsed->width) +
-                              (parsed->uncached ? "&cache=0" : "");
+                              (parsed->uncached ? "&cache=0" : "") +
+                              (parsed->night ? "&night=1" : "");
   if (ParseTileUri(written) != parsed)
     __builtin_trap();
   return 0;

@@ -29,7 +29,7 @@ constexpr char kUsage[] =
     "       pellam-engine labels FILE\n"
     "       pellam-engine outline-target FILE INDEX[.INDEX...]\n"
     "       pellam-engine search FILE QUERY [FIRST COUNT]\n"
-    "       pellam-engine render FILE PAGE WIDTH [-o OUT.png]\n"
+    "       pellam-engine render FILE PAGE WIDTH [--night] [-o OUT.png]\n"
     "Each takes --password-file F for a protected FILE: the password is the first line of F.\n";
 
 constexpr std::string_view kPasswordFileOption = "--password-file";
@@ -78,12 +78,18 @@ int Render(const EngineSender& engine, DocumentId id, const std::vector<std::str
   if (!page || !width)
     return Usage();
   std::optional<std::string> out;
-  if (args.size() == 7 && args[5] == "-o")
-    out = args[6];
-  else if (args.size() != 5)
-    return Usage();
+  bool night = false;
+  for (size_t at = 5; at < args.size(); ++at) {
+    if (args[at] == "--night" && !night)
+      night = true;
+    else if (args[at] == "-o" && !out && at + 1 < args.size())
+      out = args[++at];
+    else
+      return Usage();
+  }
   uint32_t clamped = static_cast<uint32_t>(std::clamp<uint64_t>(*width, 16, 6000));
-  auto png = RoundTrip(engine, RenderRequest{.id = id, .page = *page, .width = clamped});
+  auto png =
+      RoundTrip(engine, RenderRequest{.id = id, .page = *page, .width = clamped, .night = night});
   if (!png)
     return Failed(png.error());
   if (out) {

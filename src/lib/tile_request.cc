@@ -106,10 +106,11 @@ std::optional<TileRequest> ParseTileUri(std::string_view uri) {
     request.width = ParseDecimal<uint32_t>(pair.substr(2)).value_or(kDefaultTileWidth);
     return true;
   });
+  // Flags are pairs written exactly so; any other value leaves them off.
   ForEachPair(*query, [&](std::string_view pair) {
-    if (pair == "cache=0")
-      request.uncached = true;
-    return request.uncached;
+    request.uncached |= pair == "cache=0";
+    request.night |= pair == "night=1";
+    return false;
   });
   return request;
 }
@@ -120,7 +121,7 @@ void HandleTileRequest(const EngineState& state, std::string_view uri, TileDone 
     return done(TextResponse(400, kMalformedText));
 
   uint32_t width = std::clamp(tile->width, kMinTileWidth, kMaxTileWidth);
-  RenderRequest render{.id = tile->id, .page = tile->page, .width = width};
+  RenderRequest render{.id = tile->id, .page = tile->page, .width = width, .night = tile->night};
   if (tile->uncached) {
     SendRequest(state.sender, std::move(render), [done = std::move(done)](Result<PngBytes> png) {
       done(png ? ImageResponse(Share(std::move(*png))) : TextResponse(404, png.error()));
@@ -131,7 +132,7 @@ void HandleTileRequest(const EngineState& state, std::string_view uri, TileDone 
   // The cache is chosen by the width as asked, the key holds the width actually rendered.
   std::shared_ptr<ImageCache> cache =
       tile->width <= kMaxSmallCacheWidth ? state.small_cache : state.large_cache;
-  TileKey key{.page = tile->page, .id = tile->id, .width = width};
+  TileKey key{.page = tile->page, .id = tile->id, .width = width, .night = tile->night};
   if (SharedPng png = cache->Lookup(key))
     return done(ImageResponse(std::move(png)));
 

@@ -18,6 +18,7 @@ struct TileRequest {
   uint64_t page = 0;
   uint32_t width = 1000;  // before clamping
   bool uncached = false;
+  bool night = false;  // night colours with the pictures kept
   friend bool operator==(const TileRequest&, const TileRequest&) = default;
 };
 

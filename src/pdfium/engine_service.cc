@@ -93,17 +93,21 @@ void EngineService::Handle(RenderRequest& request) {
   OpenDocument* doc = Lookup(request);
   if (!doc)
     return;
-  Result<RenderedPage> rendered = RenderPage(*doc, request.page, request.width);
+  Result<RenderedPage> rendered = RenderPage(*doc, request.page, request.width,
+                                             request.night ? PageStyle::kNight : PageStyle::kDay);
   if (!rendered) {
     request.reply.Send(Fail(std::move(rendered.error())));
     return;
   }
-  // Encoding runs beside the worker, which goes on with the next request meanwhile. Renders
-  // are encoded in the order they were served.
+  // Night colours and encoding run beside the worker, which goes on with the next request
+  // meanwhile. Renders are encoded in the order they were served.
   auto job = std::make_shared<std::pair<RenderedPage, Reply<PngBytes>>>(std::move(*rendered),
                                                                         std::move(request.reply));
   uint64_t page = request.page;
-  encoder_.Post([job, page] { job->second.Send(EncodeRenderedPage(job->first, page)); });
+  encoder_.Post([job, page] {
+    FinishPageStyle(job->first);
+    job->second.Send(EncodeRenderedPage(job->first, page));
+  });
 }
 
 }  // namespace pellam

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/pdfium/document.h"
+#include "src/pdfium/night_colours.h"
 #include "src/pdfium/records.h"
 #include "src/pdfium/requests.h"
 #include "src/pdfium/result.h"
@@ -50,16 +51,34 @@ Result<std::vector<SearchHit>> SearchPages(OpenDocument& doc,
                                            uint64_t first,
                                            uint64_t count);
 
+// How a page image is drawn: as the document has it, or in night colours with its pictures kept.
+enum class PageStyle { kDay, kNight };
+
+// A page whose pictures cover at least this share of it (a scanned page) is turned into night
+// colours whole, pictures and all, so that its text reads light on dark like the rest.
+inline constexpr double kMostlyPicturesShare = 0.7;
+
 // Pixels of one rendered page, R, G, B, A per pixel, `stride` bytes a row.
 struct RenderedPage {
   std::unique_ptr<uint8_t[]> rgba;
   uint32_t width = 0;
   uint32_t height = 0;
   size_t stride = 0;
+  // Set for a page rendered in the night style, whose pixels are still as by day: the picture
+  // areas to keep as they are when FinishPageStyle draws the rest in night colours.
+  std::optional<std::vector<PixelRect>> night_kept;
 };
 
-// Renders `page` exactly `width` pixels wide on white; the error text on failure.
-Result<RenderedPage> RenderPage(OpenDocument& doc, uint64_t page, uint32_t width);
+// Renders `page` exactly `width` pixels wide on white; the error text on failure. For the night
+// style the pixels are still drawn as by day, with the areas to keep noted (see FinishPageStyle).
+Result<RenderedPage> RenderPage(OpenDocument& doc,
+                                uint64_t page,
+                                uint32_t width,
+                                PageStyle style = PageStyle::kDay);
+
+// Draws a page rendered in the night style in night colours (DrawNightColours), outside its
+// picture areas; leaves a day page alone. Touches no engine object, so it may run on any thread.
+void FinishPageStyle(RenderedPage& rendered);
 
 // Encodes rendered pixels as PNG: 8-bit grey when every pixel is an opaque grey, else R, G, B,
 // A. Touches no engine object, so it may run on any thread.

@@ -21,6 +21,7 @@ struct fpdf_form_handle_t;
 struct fpdf_link_t;
 struct fpdf_action_t;
 struct fpdf_pagelink_t;
+struct fpdf_pageobject_t;
 
 using FpdfDocument = fpdf_document_t*;
 using FpdfPage = fpdf_page_t*;
@@ -33,6 +34,7 @@ using FpdfForm = fpdf_form_handle_t*;
 using FpdfLink = fpdf_link_t*;
 using FpdfAction = fpdf_action_t*;
 using FpdfPageLink = fpdf_pagelink_t*;  // the web addresses found in a page's text
+using FpdfPageObject = fpdf_pageobject_t*;
 using FpdfBool = int;
 
 // The custom file-access record: the engine asks for blocks through `get_block` for as long as
@@ -73,11 +75,23 @@ struct FpdfRectF {
   float bottom;
 };
 
+// An affine transformation in the engine's field order: x' = a x + c y + e, y' = b x + d y + f.
+struct FpdfMatrix {
+  float a;
+  float b;
+  float c;
+  float d;
+  float e;
+  float f;
+};
+
 }  // extern "C"
 
 inline constexpr int kFpdfBitmapBgra = 4;
 inline constexpr int kFpdfRenderAnnotations = 0x01;
 inline constexpr int kFpdfRenderReverseByteOrder = 0x10;
+inline constexpr int kFpdfPageObjectImage = 3;
+inline constexpr int kFpdfPageObjectForm = 5;
 
 // Kinds of action (FPDFAction_GetType).
 inline constexpr unsigned long kFpdfActionGoTo = 1;
@@ -158,7 +172,14 @@ inline constexpr unsigned long kFpdfViewFitBH = 7;
   X(FPDFBitmap_GetStride, int, FpdfBitmap)                                                      \
   X(FPDFBitmap_GetBuffer, void*, FpdfBitmap)                                                    \
   X(FPDFBitmap_GetFormat, int, FpdfBitmap)                                                      \
-  X(FPDFBitmap_Destroy, void, FpdfBitmap)
+  X(FPDFBitmap_Destroy, void, FpdfBitmap)                                                       \
+  X(FPDFPage_CountObjects, int, FpdfPage)                                                       \
+  X(FPDFPage_GetObject, FpdfPageObject, FpdfPage, int)                                          \
+  X(FPDFPageObj_GetType, int, FpdfPageObject)                                                   \
+  X(FPDFPageObj_GetBounds, FpdfBool, FpdfPageObject, float*, float*, float*, float*)            \
+  X(FPDFPageObj_GetMatrix, FpdfBool, FpdfPageObject, FpdfMatrix*)                               \
+  X(FPDFFormObj_CountObjects, int, FpdfPageObject)                                              \
+  X(FPDFFormObj_GetObject, FpdfPageObject, FpdfPageObject, unsigned long)
 
 // The bound entry points.
 struct PdfiumApi {

@@ -7,6 +7,7 @@
 
 #include "src/pdfium/grey_levels.h"
 #include "src/pdfium/page_requests.h"
+#include "src/pdfium/picture_areas.h"
 #include "src/pdfium/png_encoder.h"
 
 namespace pellam {
@@ -32,7 +33,10 @@ std::string RenderFailed(uint64_t page, const std::string& reason) {
 
 }  // namespace
 
-Result<RenderedPage> RenderPage(OpenDocument& doc, uint64_t index, uint32_t width) {
+Result<RenderedPage> RenderPage(OpenDocument& doc,
+                                uint64_t index,
+                                uint32_t width,
+                                PageStyle style) {
   auto page = doc.LoadPage(index);
   if (!page) {
     // An index beyond the pages is out of range; a listed page the engine cannot load (a damaged
@@ -80,9 +84,23 @@ Result<RenderedPage> RenderPage(OpenDocument& doc, uint64_t index, uint32_t widt
                                         std::to_string(rendered.width) + "x" +
                                         std::to_string(rendered.height) + " image"));
   }
+  if (style == PageStyle::kNight) {
+    std::vector<PixelRect> pictures = PictureAreas(page->get(), rendered.width, rendered.height);
+    if (CoveredShare(pictures, rendered.width, rendered.height) >= kMostlyPicturesShare)
+      pictures.clear();
+    rendered.night_kept = std::move(pictures);
+  }
   // The reverse-byte-order flag makes the engine write R, G, B, A: the pixels are ready as they
   // are.
   return rendered;
+}
+
+void FinishPageStyle(RenderedPage& rendered) {
+  if (!rendered.night_kept)
+    return;
+  DrawNightColours(rendered.rgba.get(), rendered.width, rendered.height, rendered.stride,
+                   *rendered.night_kept);
+  rendered.night_kept.reset();
 }
 
 Result<PngBytes> EncodeRenderedPage(const RenderedPage& rendered, uint64_t index) {

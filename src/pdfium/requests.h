@@ -77,6 +77,7 @@ struct RenderRequest {
   DocumentId id = 0;
   uint64_t page = 0;
   uint32_t width = 0;  // already clamped to 16..6000 by the sender
+  bool night = false;  // night colours, pictures kept (PageStyle::kNight)
 };
 
 using EngineRequest = std::variant<OpenRequest,

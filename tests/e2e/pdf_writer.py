@@ -13,6 +13,15 @@ class Bookmark:
     children: list[Bookmark] = field(default_factory=list)
 
 
+@dataclass
+class Picture:
+    """An RGB image drawn at `rect` (x, y, width, height in points from the bottom-left)."""
+    width: int
+    height: int
+    rgb: bytes  # width * height * 3 samples, rows from the top
+    rect: tuple[float, float, float, float]
+
+
 def _text(value: str) -> str:
     escaped = value.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)")
     return f"({escaped})"
@@ -85,11 +94,13 @@ def _lines_content(lines: list[str], height: float) -> bytes:
 def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None = None,
               outline: list[Bookmark] | None = None, shared_text: str | None = None,
               page_lines: list[list[str]] | None = None,
-              links: dict[int, list[Link]] | None = None, page_labels: str | None = None) -> Path:
+              links: dict[int, list[Link]] | None = None, page_labels: str | None = None,
+              pictures: dict[int, list[Picture]] | None = None) -> Path:
     """Writes a PDF with one page per (width, height) in points. Each page shows "Page N" (or
     `shared_text` on every page, which keeps very long documents small, or its own lines from
-    `page_lines`). `links` gives pages their link annotations by page index; `page_labels` is
-    written verbatim as the catalog's /PageLabels."""
+    `page_lines`), drawn over the page's `pictures` (by 0-based page index). `links` gives pages
+    their link annotations by page index; `page_labels` is written verbatim as the catalog's
+    /PageLabels."""
     objects = _Objects()
     catalog = objects.reserve()
     page_tree = objects.reserve()
@@ -106,9 +117,24 @@ def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None
                 f"BT /F1 36 Tf 72 {height - 108:g} Td {_text(f'Page {index + 1}')} Tj ET".encode()))
         annots = [objects.add(_link_annotation(link, pages)) for link in (links or {}).get(index, [])]
         annots_entry = f" /Annots [{' '.join(f'{a} 0 R' for a in annots)}]" if annots else ""
+        xobjects, contents = "", f"{content} 0 R"
+        drawn = (pictures or {}).get(index, [])
+        if drawn:
+            draw = b""
+            for k, picture in enumerate(drawn):
+                image = objects.add(
+                    b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /DeviceRGB"
+                    b" /BitsPerComponent 8 /Length %d >>\nstream\n"
+                    % (picture.width, picture.height, len(picture.rgb))
+                    + picture.rgb + b"\nendstream")
+                xobjects += f" /Im{k} {image} 0 R"
+                x, y, w, h = picture.rect
+                draw += f"q {w:g} 0 0 {h:g} {x:g} {y:g} cm /Im{k} Do Q\n".encode()
+            contents = f"[{objects.add(_stream(draw))} 0 R {content} 0 R]"
+        resources = f"/Font << /F1 {font} 0 R >>" + (f" /XObject <<{xobjects} >>" if xobjects else "")
         objects.set(pages[index],
             f"<< /Type /Page /Parent {page_tree} 0 R /MediaBox [0 0 {width:g} {height:g}] "
-            f"/Resources << /Font << /F1 {font} 0 R >> >> /Contents {content} 0 R{annots_entry} >>")
+            f"/Resources << {resources} >> /Contents {contents}{annots_entry} >>")
     kids = " ".join(f"{p} 0 R" for p in pages)
     objects.set(page_tree, f"<< /Type /Pages /Kids [{kids}] /Count {len(pages)} >>")
 

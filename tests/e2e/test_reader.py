@@ -243,57 +243,72 @@ def test_zoom_buttons_and_select_set_the_scale(launch, twelve_pages):
             assert shown["pages"][0]["width"] == 816
 
 
-def test_night_mode_swaps_classes_and_loads_no_image(launch, twelve_pages):
+def test_night_mode_bridges_with_the_filter_until_night_images_arrive(launch, twelve_pages):
     app = open_reader(launch, twelve_pages)
     app.wait_until(lambda: app.execute(
         "return [...document.querySelectorAll('img')].every((i) => i.complete)"))
     day = screenshot(app, "reader-day")
-    # Every image address set from now on is recorded; the images shown are kept by identity.
-    app.execute("""window.__imageLoads = [];
-        const property = Object.getOwnPropertyDescriptor(HTMLImageElement.prototype, 'src');
-        Object.defineProperty(HTMLImageElement.prototype, 'src', {
-          ...property,
-          set(value) { window.__imageLoads.push(value); property.set.call(this, value); }});
-        const setAttribute = Element.prototype.setAttribute;
-        Element.prototype.setAttribute = function (name, value) {
-          if (this instanceof HTMLImageElement && name === 'src') window.__imageLoads.push(value);
-          return setAttribute.call(this, name, value);
-        };
-        window.__images = [...document.querySelectorAll('img')];""")
 
     def state():
         return app.execute("""const night = document.querySelector('button[title="Night mode"]');
+          const images = (css) => [...document.querySelectorAll(css)].map(
+            (i) => [i.className, i.getAttribute('src'), i.complete]);
           return {
             app: document.querySelector('#root > div').className,
             button: night.textContent,
             pressed: night.getAttribute('aria-pressed'),
-            pages: [...document.querySelectorAll('.page-img')].map((i) => i.className),
-            thumbs: [...document.querySelectorAll('.thumb-img')].map((i) => i.className),
-            filter: getComputedStyle(document.querySelector('.page-img')).filter,
-            background: getComputedStyle(document.querySelector('.page')).backgroundColor,
-            same: window.__images.every((i) => i.isConnected) &&
-                  document.querySelectorAll('img').length === window.__images.length,
-            loads: window.__imageLoads};""")
+            pages: images('.page-img'),
+            thumbs: images('.thumb-img'),
+            background: getComputedStyle(document.querySelector('.page')).backgroundColor};""")
 
-    click(app, 'button[title="Night mode"]')
-    app.wait_until(lambda: state()["app"] == "app dark")
-    next_frames(app)
-    night = state()
+    def switch(css: str = 'button[title="Night mode"]'):
+        """Clicks, and reports the images as the next drawing shows them, before any image that
+        the switch asks for can have arrived."""
+        return app.execute_async("""const [css, done] = arguments;
+            const images = [...document.querySelectorAll('.page-img, .thumb-img')];
+            const root = document.querySelector('#root > div');
+            const before = root.className;
+            // Mutations are reported once the drawing that made them is complete.
+            const watch = new MutationObserver(() => {
+              if (root.className === before) return;
+              watch.disconnect();
+              done({
+                same: images.every((i) => i.isConnected) &&
+                      document.querySelectorAll('.page-img, .thumb-img').length === images.length,
+                classes: [...document.querySelectorAll('.page-img, .thumb-img')].map(
+                  (i) => i.className)});
+            });
+            watch.observe(document.body, {subtree: true, attributes: true, childList: true});
+            document.querySelector(css).click();""", css)
+
+    def settled(night: bool):
+        def check():
+            shown = state()
+            return all(src.endswith("&night=1") == night and complete and
+                       cls in ("page-img", "thumb-img")
+                       for cls, src, complete in shown["pages"] + shown["thumbs"]) and shown
+        return app.wait_until(check, timeout=20)
+
+    # At once: the very images shown by day, through the filter.
+    bridged = switch()
+    assert bridged["same"]
+    assert set(bridged["classes"]) == {"page-img page-img-dark", "thumb-img page-img-dark"}
+    # Then each is replaced by its night image, drawn as it is.
+    night = settled(True)
+    assert night["app"] == "app dark"
     assert night["button"] == "Day" and night["pressed"] == "true"
-    assert set(night["pages"]) == {"page-img page-img-dark"}
-    assert set(night["thumbs"]) == {"thumb-img page-img-dark"}
-    assert night["filter"] == "invert(1) hue-rotate(180deg)"
     assert night["background"] == "rgb(17, 17, 17)"
-    assert night["same"] and night["loads"] == []
+    assert app.execute("return getComputedStyle(document.querySelector('.page-img')).filter") \
+        == "none"
     dark = screenshot(app, "reader-night")
 
-    click(app, xpath=button("Day"))
-    app.wait_until(lambda: state()["app"] == "app")
-    next_frames(app)
-    back = state()
+    # Back to day, the same in reverse.
+    bridged = switch("button[aria-pressed='true'][title='Night mode']")
+    assert bridged["same"]
+    assert set(bridged["classes"]) == {"page-img page-img-light", "thumb-img page-img-light"}
+    back = settled(False)
+    assert back["app"] == "app"
     assert back["button"] == "Night" and back["pressed"] == "false"
-    assert set(back["pages"]) == {"page-img"} and back["filter"] == "none"
-    assert back["same"] and back["loads"] == []
     assert day.read_bytes() != dark.read_bytes()
 
 

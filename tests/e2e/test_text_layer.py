@@ -2,14 +2,12 @@
 the current page's text, and Ctrl+C puts the plain text on the clipboard with its line breaks;
 on a page turned by /Rotate the find box and the text sit on the glyphs as drawn."""
 import shutil
-import struct
 import subprocess
-import zlib
 
 import pytest
 
 from pdf_writer import write_pdf
-from reader_ui import click, drop_files, next_frames, press, type_text
+from reader_ui import click, drop_files, next_frames, png_pixels, press, type_text
 
 PAGE_ONE = ["Alpha beta gamma", "delta epsilon zeta", "eta theta iota"]
 PAGE_TWO = ["Second page words"]
@@ -144,7 +142,8 @@ def test_drag_double_click_and_select_all_copy_the_page_text(open_pdf, text_pdf)
 def test_night_mode_keeps_selection_and_copy(open_pdf, text_pdf):
     app = open_pdf(text_pdf)
     click(app, 'button[title="Night mode"]')
-    app.wait_until(lambda: app.execute("return !!document.querySelector('.app.dark .page-img-dark')"))
+    app.wait_until(lambda: app.execute(
+        "return !!document.querySelector('.app.dark .page-img[src$=\"&night=1\"]')"), timeout=20)
     left, top, right, bottom = word_box(app, 1, 1, "epsilon")
     pointer(app, [move((left + right) / 2, (top + bottom) / 2), DOWN, UP, DOWN, UP])
     assert copy(app) == "epsilon"
@@ -153,45 +152,6 @@ def test_night_mode_keeps_selection_and_copy(open_pdf, text_pdf):
         const run = document.querySelector('.page[data-page="1"] .text-layer span');
         return getComputedStyle(run, '::selection').backgroundColor;""")
     assert colour not in ("", "transparent", "rgba(0, 0, 0, 0)")
-
-
-def png_pixels(data: bytes):
-    """Width, height and rows of (R, G, B) of an 8-bit RGB or RGBA PNG without interlacing."""
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    at, idat = 8, b""
-    while at < len(data):
-        length, kind = struct.unpack(">I4s", data[at:at + 8])
-        body = data[at + 8:at + 8 + length]
-        if kind == b"IHDR":
-            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-            assert depth == 8 and colour in (2, 6) and body[12] == 0
-        elif kind == b"IDAT":
-            idat += body
-        at += 12 + length
-    channels = 4 if colour == 6 else 3
-    raw = zlib.decompress(idat)
-    stride = width * channels
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b = previous[i]
-            c = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        previous = line
-    return width, height, [[tuple(row[x * channels:x * channels + 3]) for x in range(width)]
-                           for row in rows]
 
 
 def on_page(app, page: int, script: str):

@@ -13,7 +13,7 @@ namespace pellam {
 
 void PrintTo(const TileRequest& r, std::ostream* out) {
   *out << "{id " << r.id << ", page " << r.page << ", width " << r.width
-       << (r.uncached ? ", uncached}" : "}");
+       << (r.uncached ? ", uncached" : "") << (r.night ? ", night}" : "}");
 }
 
 namespace {
@@ -21,7 +21,7 @@ namespace {
 using testing::FakeEngine;
 using testing::FakePng;
 
-TEST(ParseTileUriTest, ReadsIdPageWidthAndCacheFlag) {
+TEST(ParseTileUriTest, ReadsIdPageWidthAndFlags) {
   constexpr uint64_t kMaxPage = std::numeric_limits<uint64_t>::max();
   const struct {
     const char* uri;
@@ -45,6 +45,13 @@ TEST(ParseTileUriTest, ReadsIdPageWidthAndCacheFlag) {
       {"pdftile://localhost/3/0?w=300&cache=00", {3, 0, 300, false}},
       {"pdftile://localhost/3/0?w=300&cache=1", {3, 0, 300, false}},
       {"pdftile://localhost/3/0?w=300&Cache=0", {3, 0, 300, false}},
+      {"pdftile://localhost/3/0?w=300&night=1", {3, 0, 300, false, true}},
+      {"pdftile://localhost/3/0?night=1&w=300&cache=0", {3, 0, 300, true, true}},
+      {"pdftile://localhost/3/0?night=1", {3, 0, 1000, false, true}},
+      {"pdftile://localhost/3/0?w=300&night=0", {3, 0, 300, false, false}},
+      {"pdftile://localhost/3/0?w=300&night=11", {3, 0, 300, false, false}},
+      {"pdftile://localhost/3/0?w=300&Night=1", {3, 0, 300, false, false}},
+      {"pdftile://localhost/3/0?w=300&night", {3, 0, 300, false, false}},
       {"pdftile://localhost/+3/+0", {3, 0, 1000, false}},
       {"pdftile://localhost/x/3/0", {3, 0, 1000, false}},
       {"3/0", {3, 0, 1000, false}},
@@ -222,6 +229,41 @@ TEST(TileChannelTest, MissDoesNotWaitForTheWorker) {
   ASSERT_TRUE(response);
   EXPECT_EQ(Body(*response), Png(3, 2, 16));
   EXPECT_NE(state.small_cache->Lookup({.page = 2, .id = 3, .width = 16}), nullptr);
+}
+
+// Night and day images of a page are told apart all the way: the render asked for and the cache
+// entry.
+TEST(TileChannelTest, NightTileIsRenderedAndCachedApartFromTheDayTile) {
+  auto [sender, receiver] = MakeRequestChannel();
+  EngineState state(std::move(sender));
+  auto serve = [&receiver](bool night) {
+    std::optional<EngineRequest> request = receiver.Receive();
+    ASSERT_TRUE(request && std::holds_alternative<RenderRequest>(*request));
+    auto& render = std::get<RenderRequest>(*request);
+    EXPECT_EQ(render.night, night);
+    render.reply.Send(PngBytes(1, night ? 'n' : 'd'));
+  };
+  std::vector<std::string> bodies;
+  auto fetch = [&](const char* uri) {
+    HandleTileRequest(state, uri,
+                      [&bodies](TileResponse answer) { bodies.push_back(Body(answer)); });
+  };
+
+  fetch("pdftile://localhost/3/0?w=800&night=1");
+  serve(/*night=*/true);
+  fetch("pdftile://localhost/3/0?w=800");
+  serve(/*night=*/false);
+  fetch("pdftile://localhost/3/0?night=1&w=800");  // a hit: no render asked for
+  fetch("pdftile://localhost/3/0?w=800&night=0");
+  EXPECT_EQ(bodies, (std::vector<std::string>{"n", "d", "n", "d"}));
+  EXPECT_EQ(state.large_cache->size(), 2u);
+  EXPECT_NE(state.large_cache->Lookup({.page = 0, .id = 3, .width = 800, .night = true}), nullptr);
+
+  // Kept out of the caches like any other with cache=0.
+  fetch("pdftile://localhost/3/0?w=800&night=1&cache=0");
+  serve(/*night=*/true);
+  EXPECT_EQ(bodies.size(), 5u);
+  EXPECT_EQ(state.large_cache->size(), 2u);
 }
 
 }  // namespace

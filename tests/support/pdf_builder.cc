@@ -288,6 +288,14 @@ PageTree WritePageTree(ObjectWriter& writer,
   return tree;
 }
 
+// `xobjects`: entries of an /XObject resource dictionary, each starting with a space.
+std::string Resources(int font, const std::string& xobjects) {
+  std::string body = "<< /Font << /F1 " + Ref(font) + " >>";
+  if (!xobjects.empty())
+    body += " /XObject <<" + xobjects + " >>";
+  return body + " >>";
+}
+
 std::string PageObject(int parent,
                        float width,
                        float height,
@@ -295,10 +303,11 @@ std::string PageObject(int parent,
                        int contents,
                        int rotate,
                        const std::vector<int>& annots,
-                       std::optional<FixtureRect> crop_box = std::nullopt) {
+                       std::optional<FixtureRect> crop_box = std::nullopt,
+                       const std::string& xobjects = "") {
   std::string body = "<< /Type /Page /Parent " + Ref(parent) + " /MediaBox [0 0 " + Num(width) +
-                     ' ' + Num(height) + "] /Resources << /Font << /F1 " + Ref(font) +
-                     " >> >> /Contents " + Ref(contents);
+                     ' ' + Num(height) + "] /Resources " + Resources(font, xobjects) +
+                     " /Contents " + Ref(contents);
   if (rotate != 0) {
     body += " /Rotate " + std::to_string(rotate);
   }
@@ -334,6 +343,39 @@ std::string LinkAnnotation(const FixtureLink& link, const std::vector<int>& page
   const FixtureRect& r = link.rect;
   return "<< /Type /Annot /Subtype /Link /Rect [" + Num(r.left) + ' ' + Num(r.bottom) + ' ' +
          Num(r.right) + ' ' + Num(r.top) + "] /Border [0 0 0] " + body + " >>";
+}
+
+std::string RectArray(const FixtureRect& r) {
+  return "[" + Num(r.left) + ' ' + Num(r.bottom) + ' ' + Num(r.right) + ' ' + Num(r.top) + "]";
+}
+
+// Writes the page's images and forms; the entries of the page's /XObject dictionary.
+std::string WritePageXObjects(ObjectWriter& writer, const FixturePage& page, int font) {
+  std::string entries;
+  for (size_t i = 0; i < page.images.size(); ++i) {
+    const FixtureImage& image = page.images[i];
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgb.size() != static_cast<size_t>(image.width) * image.height * 3) {
+      throw std::invalid_argument("image samples do not match its size");
+    }
+    const int num = writer.Reserve();
+    writer.WriteStream(num,
+                       " /Type /XObject /Subtype /Image /Width " + std::to_string(image.width) +
+                           " /Height " + std::to_string(image.height) +
+                           " /ColorSpace /DeviceRGB /BitsPerComponent 8",
+                       image.rgb);
+    entries += " /Im" + std::to_string(i) + ' ' + Ref(num);
+  }
+  for (size_t i = 0; i < page.forms.size(); ++i) {
+    const FixtureForm& form = page.forms[i];
+    const int num = writer.Reserve();
+    writer.WriteStream(num,
+                       " /Type /XObject /Subtype /Form /BBox " + RectArray(form.bbox) +
+                           " /Matrix [" + form.matrix + "] /Resources " + Resources(font, entries),
+                       form.content);
+    entries += " /Fm" + std::to_string(i) + ' ' + Ref(num);
+  }
+  return entries;
 }
 
 int WriteFont(ObjectWriter& writer) {
@@ -542,8 +584,11 @@ std::string BuildPdf(const FixtureDoc& doc) {
     if (page.missing) {
       continue;
     }
+    const std::string xobjects = WritePageXObjects(writer, page, font);
     const int contents = writer.Reserve();
-    writer.WriteStream(contents, "", TextContent(page.lines, page.height));
+    writer.WriteStream(
+        contents, "",
+        (page.drawing.empty() ? "" : page.drawing + "\n") + TextContent(page.lines, page.height));
     std::vector<int> annots;
     if (i == 0 && widget) {
       annots.push_back(*widget);
@@ -553,7 +598,7 @@ std::string BuildPdf(const FixtureDoc& doc) {
       writer.Write(annots.back(), LinkAnnotation(link, page_nums));
     }
     writer.Write(page_nums[i], PageObject(tree.parents[i], page.width, page.height, font, contents,
-                                          page.rotate, annots, page.crop_box));
+                                          page.rotate, annots, page.crop_box, xobjects));
   }
 
   std::optional<int> outlines;

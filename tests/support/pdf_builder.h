@@ -43,10 +43,29 @@ struct FixtureLink {
   std::string body;
 };
 
+// An RGB image, 8 bits a channel, written uncompressed.
+struct FixtureImage {
+  int width = 0, height = 0;
+  std::string rgb;  // width × height × 3 bytes, rows from the top
+};
+
+// A form XObject. Its content may paint the page's images and the forms listed before it, by the
+// names the page uses for them.
+struct FixtureForm {
+  std::string content;
+  std::string matrix = "1 0 0 1 0 0";  // its /Matrix
+  FixtureRect bbox{0, 0, 612, 792};    // its /BBox, in its own space
+};
+
 struct FixturePage {
   float width = 612, height = 792;
   std::vector<std::string> lines;  // ASCII lines, laid out as described above
-  int rotate = 0;                  // written as /Rotate when non-zero, even if not a multiple of 90
+  // Content operators drawn before the text, such as paths; they may paint `images` as /Im0,
+  // /Im1, ... and `forms` as /Fm0, /Fm1, ..., in the order listed.
+  std::string drawing;
+  std::vector<FixtureImage> images;
+  std::vector<FixtureForm> forms;
+  int rotate = 0;  // written as /Rotate when non-zero, even if not a multiple of 90
   std::optional<FixtureRect> crop_box;  // written as /CropBox when present, even if outside
   // A damaged page: the page tree lists it by a reference to an object the file does not have,
   // and the other fields are ignored.

@@ -259,20 +259,43 @@ describe("toolbar and keys", () => {
     expect(document.activeElement).toBe(document.querySelector(".viewer"));
   });
 
-  it("toggles night mode on the root view and the page images without new requests", async () => {
+  it("toggles night mode at once and swaps in night images as they arrive", async () => {
     await withDocument(1);
     dom.finish("pdftile://localhost/1/0?w=968", true);
     await waitFor(() => expect(screen.getByAltText("Page 1")).toBeTruthy());
     // The thumbnail is asked for once the page is in.
     await waitFor(() => expect(dom.requested()).toContain("pdftile://localhost/1/0?w=256"));
-    const requests = dom.requested().length;
+    dom.finish("pdftile://localhost/1/0?w=256", true);
+    const day = screen.getByAltText("Page 1");
     const night = screen.getByRole("button", { name: "Night" });
     expect(night.getAttribute("title")).toBe("Night mode");
     fireEvent.click(night);
     expect(screen.getByRole("button", { name: "Day" }).getAttribute("aria-pressed")).toBe("true");
     expect(document.querySelector(".app")!.className).toBe("app dark");
-    expect(screen.getByAltText("Page 1").className).toBe("page-img page-img-dark");
-    expect(dom.requested()).toHaveLength(requests);
+    // The day image stays, filtered, until the night one is in.
+    expect(screen.getByAltText("Page 1")).toBe(day);
+    expect(day.className).toBe("page-img page-img-dark");
+    const thumb = () => document.querySelector(".thumb-img")!;
+    expect(thumb().className).toBe("thumb-img page-img-dark");
+    await waitFor(() => expect(dom.requested()).toContain("pdftile://localhost/1/0?w=968&night=1"));
+    act(() => dom.finish("pdftile://localhost/1/0?w=968&night=1", true));
+    const nightImage = screen.getByAltText("Page 1");
+    expect(nightImage).not.toBe(day);
+    expect(nightImage.getAttribute("src")).toBe("pdftile://localhost/1/0?w=968&night=1");
+    expect(nightImage.className).toBe("page-img");
+    await waitFor(() => expect(dom.requested()).toContain("pdftile://localhost/1/0?w=256&night=1"));
+    act(() => dom.finish("pdftile://localhost/1/0?w=256&night=1", true));
+    expect(thumb().className).toBe("thumb-img");
+
+    // Back to day: the same in reverse.
+    const requests = dom.requested().length;
+    fireEvent.click(screen.getByRole("button", { name: "Day" }));
+    expect(screen.getByAltText("Page 1")).toBe(nightImage);
+    expect(nightImage.className).toBe("page-img page-img-light");
+    await waitFor(() => expect(dom.requested().slice(requests)).toContain("pdftile://localhost/1/0?w=968"));
+    act(() => dom.finish("pdftile://localhost/1/0?w=968", true));
+    expect(screen.getByAltText("Page 1").getAttribute("src")).toBe("pdftile://localhost/1/0?w=968");
+    expect(screen.getByAltText("Page 1").className).toBe("page-img");
   });
 
   it("shows Opening… on a disabled Open button while an open waits", async () => {

@@ -14,12 +14,22 @@ function currentBase(): string {
   return base;
 }
 
-/** The cacheable image address of a page at a width in device pixels. */
-export function tileUrl(id: DocumentId, page: number, width: number): string {
-  return `${currentBase()}/${id}/${page}?w=${width}`;
+/**
+ * The cacheable image address of a page at a width in device pixels; `night` asks for the page
+ * in night colours with its pictures kept as they are.
+ */
+export function tileUrl(id: DocumentId, page: number, width: number, night = false): string {
+  return `${currentBase()}/${id}/${page}?w=${width}${night ? nightParameter : ""}`;
 }
 
-/** The same image, kept out of the back end's image caches (used for printing). */
+const nightParameter = "&night=1";
+
+/** Whether an image address built here asks for the night colours. */
+export function isNightTile(url: string): boolean {
+  return url.endsWith(nightParameter);
+}
+
+/** The same image by day, kept out of the back end's image caches (used for printing). */
 export function uncachedTileUrl(id: DocumentId, page: number, width: number): string {
   return `${tileUrl(id, page, width)}&cache=0`;
 }

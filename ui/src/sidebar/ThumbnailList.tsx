@@ -5,6 +5,7 @@ import { tileUrl } from "../tiles";
 import type { DocumentId, DocumentInfo } from "../types";
 import { devicePixelRatio } from "../viewer/pixelRatio";
 import { ImageSlot } from "../viewer/ImageSlot";
+import { imageClass } from "../viewer/nightImage";
 import { TilePriority, useTileImage } from "../viewer/tileLoader";
 import { tileWidth, visibleRange } from "../visibility";
 import type { PageSet } from "../viewer/hits";
@@ -162,7 +163,7 @@ interface ThumbProps {
 const Thumb = pure(function Thumb(props: ThumbProps) {
   const { doc, index, box, width, dark, isCurrent, isStop, hasHits, onJump } = props;
   // Thumbnails load after the pages of the column; one that cannot be rendered stays blank.
-  const { image } = useTileImage(tileUrl(doc, index, width), TilePriority.Thumbnail);
+  const { image, shown } = useTileImage(tileUrl(doc, index, width, dark), TilePriority.Thumbnail);
   const n = index + 1;
   return (
     <button
@@ -177,7 +178,7 @@ const Thumb = pure(function Thumb(props: ThumbProps) {
     >
       <div class="thumb-frame" style={{ width: `${thumbWidth}px`, height: `${box.frameHeight}px` }}>
         {image !== null && (
-          <ImageSlot image={image} class={dark ? "thumb-img page-img-dark" : "thumb-img"} alt="" />
+          <ImageSlot image={image} class={imageClass("thumb-img", shown, dark)} alt="" />
         )}
         {hasHits && <span class="thumb-dot" aria-hidden="true" />}
       </div>

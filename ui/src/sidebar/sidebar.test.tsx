@@ -95,9 +95,10 @@ describe("ThumbnailList", () => {
     rerender(<ThumbnailList {...props} current={40} />);
     expect(list.scrollTop).toBe(14 + 39 * 230 - 28);
     act(() => dom.finishAll());
-    expect(screen.getByRole("button", { name: "Page 41" }).querySelector("img")!.className).toBe(
-      "thumb-img page-img-dark",
-    );
+    // In night mode the thumbnails are night images, drawn as they are.
+    const image = screen.getByRole("button", { name: "Page 41" }).querySelector("img")!;
+    expect(image.getAttribute("src")).toBe("pdftile://localhost/3/40?w=256&night=1");
+    expect(image.className).toBe("thumb-img");
   });
 
   it("follows the offset the user scrolled the list to", () => {

@@ -6,6 +6,7 @@ import type { DocumentId, LinkTarget } from "../types";
 import type { PageHit } from "./hits";
 import { ImageSlot } from "./ImageSlot";
 import { LinkLayer } from "./LinkLayer";
+import { imageClass } from "./nightImage";
 import { TextLayer } from "./TextLayer";
 import { TilePriority, useTileImage } from "./tileLoader";
 
@@ -38,7 +39,7 @@ export interface PageViewProps {
 function PageViewContent(props: PageViewProps) {
   const { doc, index, box, top, renderWidth, ratio, priority, dark, hits, currentHit, onDrawn, onFollowLink } =
     props;
-  const url = tileUrl(doc, index, renderWidth);
+  const url = tileUrl(doc, index, renderWidth, dark);
   const { shown, image, failed } = useTileImage(url, priority);
 
   // A page that cannot be rendered counts as drawn too: its message is what there is to see.
@@ -64,7 +65,7 @@ function PageViewContent(props: PageViewProps) {
       {image !== null && (
         <ImageSlot
           image={image}
-          class={dark ? "page-img page-img-dark" : "page-img"}
+          class={imageClass("page-img", shown, dark)}
           alt={hasText ? "" : `Page ${n}`}
           // The image made for this box is drawn at its own size (at most half a pixel off the
           // box); an image of another width, kept while the new one comes, stretches to the box.

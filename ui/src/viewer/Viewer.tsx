@@ -209,7 +209,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     }
   }
   usePrefetch(
-    [...ahead].map((page) => tileUrl(doc.id, page, pageImageWidth(layout.pages[page]!.width, ratio))),
+    [...ahead].map((page) => tileUrl(doc.id, page, pageImageWidth(layout.pages[page]!.width, ratio), dark)),
   );
 
   // The page views ask for their images in their layout effects, which run before this view's:
