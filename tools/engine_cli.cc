@@ -25,7 +25,7 @@ constexpr char kUsage[] =
     "       pellam-engine text FILE PAGE\n"
     "       pellam-engine layout FILE PAGE\n"
     "       pellam-engine search FILE QUERY [FIRST COUNT]\n"
-    "       pellam-engine render FILE PAGE WIDTH [-o OUT.png]\n"
+    "       pellam-engine render FILE PAGE WIDTH [-r 0|90|180|270] [-o OUT.png]\n"
     "Each takes --password-file F for a protected FILE: the password is the first line of F.\n";
 
 constexpr std::string_view kPasswordFileOption = "--password-file";
@@ -74,12 +74,25 @@ int Render(const EngineSender& engine, DocumentId id, const std::vector<std::str
   if (!page || !width)
     return Usage();
   std::optional<std::string> out;
-  if (args.size() == 7 && args[5] == "-o")
-    out = args[6];
-  else if (args.size() != 5)
-    return Usage();
+  uint8_t quarter_turns = 0;
+  for (size_t at = 5; at < args.size(); at += 2) {
+    if (at + 1 >= args.size())
+      return Usage();
+    if (args[at] == "-o") {
+      out = args[at + 1];
+    } else if (args[at] == "-r") {
+      auto degrees = ParseNumber(args[at + 1]);
+      if (!degrees || *degrees % 90 != 0 || *degrees >= 360)
+        return Usage();
+      quarter_turns = static_cast<uint8_t>(*degrees / 90);
+    } else {
+      return Usage();
+    }
+  }
   uint32_t clamped = static_cast<uint32_t>(std::clamp<uint64_t>(*width, 16, 6000));
-  auto png = RoundTrip(engine, RenderRequest{.id = id, .page = *page, .width = clamped});
+  auto png = RoundTrip(
+      engine,
+      RenderRequest{.id = id, .page = *page, .width = clamped, .quarter_turns = quarter_turns});
   if (!png)
     return Failed(png.error());
   if (out) {

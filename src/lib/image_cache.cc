@@ -14,7 +14,8 @@ struct TileKeyHash {
   size_t operator()(const TileKey& key) const {
     size_t hash = std::hash<uint64_t>()(key.page);
     hash = hash * 31 + std::hash<uint32_t>()(key.id);
-    return hash * 31 + std::hash<uint32_t>()(key.width);
+    hash = hash * 31 + std::hash<uint32_t>()(key.width);
+    return hash * 4 + key.quarter_turns;
   }
 };
 

@@ -16,6 +16,7 @@ struct TileKey {
   uint64_t page = 0;
   DocumentId id = 0;
   uint32_t width = 0;  // the clamped width actually rendered
+  uint8_t quarter_turns = 0;
   friend bool operator==(const TileKey&, const TileKey&) = default;
 };
 

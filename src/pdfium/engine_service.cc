@@ -76,7 +76,8 @@ void EngineService::Handle(RenderRequest& request) {
   OpenDocument* doc = Lookup(request);
   if (!doc)
     return;
-  Result<RenderedPage> rendered = RenderPage(*doc, request.page, request.width);
+  Result<RenderedPage> rendered =
+      RenderPage(*doc, request.page, request.width, request.quarter_turns);
   if (!rendered) {
     request.reply.Send(Fail(std::move(rendered.error())));
     return;

@@ -50,8 +50,12 @@ struct RenderedPage {
   size_t stride = 0;
 };
 
-// Renders `page` exactly `width` pixels wide on white; the error text on failure.
-Result<RenderedPage> RenderPage(OpenDocument& doc, uint64_t page, uint32_t width);
+// Renders `page` exactly `width` pixels wide on white, turned clockwise by `quarter_turns`
+// (0 to 3) beyond its own rotation; the error text on failure.
+Result<RenderedPage> RenderPage(OpenDocument& doc,
+                                uint64_t page,
+                                uint32_t width,
+                                uint8_t quarter_turns = 0);
 
 // Encodes rendered pixels as PNG: 8-bit grey when every pixel is an opaque grey, else R, G, B,
 // A. Touches no engine object, so it may run on any thread.

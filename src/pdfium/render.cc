@@ -3,6 +3,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "src/pdfium/grey_levels.h"
@@ -32,7 +33,10 @@ std::string RenderFailed(uint64_t page, const std::string& reason) {
 
 }  // namespace
 
-Result<RenderedPage> RenderPage(OpenDocument& doc, uint64_t index, uint32_t width) {
+Result<RenderedPage> RenderPage(OpenDocument& doc,
+                                uint64_t index,
+                                uint32_t width,
+                                uint8_t quarter_turns) {
   auto page = doc.LoadPage(index);
   if (!page) {
     // An index beyond the pages is out of range; a listed page the engine cannot load (a damaged
@@ -44,6 +48,10 @@ Result<RenderedPage> RenderPage(OpenDocument& doc, uint64_t index, uint32_t widt
   const PdfiumApi& pdfium = Pdfium();
   float pw = pdfium.FPDF_GetPageWidthF(page->get());
   float ph = pdfium.FPDF_GetPageHeightF(page->get());
+  // A quarter turn either way lays the page on its side: its height goes across the image.
+  const int turns = quarter_turns % 4;
+  if (turns % 2 == 1)
+    std::swap(pw, ph);
   float scale = static_cast<float>(width) / pw;
   int W = RoundToInt(pw * scale);
   int H = RoundToInt(ph * scale);
@@ -64,9 +72,9 @@ Result<RenderedPage> RenderPage(OpenDocument& doc, uint64_t index, uint32_t widt
         RenderFailed(index, EngineErrorText(PdfiumLibraryInternalError{PdfiumFailure::kUnknown})));
   }
   pdfium.FPDFBitmap_FillRect(bitmap.get(), 0, 0, W, H, 0xFFFFFFFF);
-  pdfium.FPDF_RenderPageBitmap(bitmap.get(), page->get(), 0, 0, W, H, /*rotate=*/0, kRenderFlags);
+  pdfium.FPDF_RenderPageBitmap(bitmap.get(), page->get(), 0, 0, W, H, turns, kRenderFlags);
   if (FpdfForm form = doc.form())
-    pdfium.FPDF_FFLDraw(form, bitmap.get(), page->get(), 0, 0, W, H, /*rotate=*/0, kRenderFlags);
+    pdfium.FPDF_FFLDraw(form, bitmap.get(), page->get(), 0, 0, W, H, turns, kRenderFlags);
 
   rendered.width = static_cast<uint32_t>(pdfium.FPDFBitmap_GetWidth(bitmap.get()));
   rendered.height = static_cast<uint32_t>(pdfium.FPDFBitmap_GetHeight(bitmap.get()));
