@@ -2,6 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { onHostEvent } from "./bridge";
 import { decideKey, isTextField } from "./keyboard";
 import { fileName } from "./paths";
+import { Presentation } from "./present/Presentation";
 import { PrintDialog } from "./print/PrintDialog";
 import type { PrintEnvironment } from "./print/printJob";
 import { runKeyCommand } from "./reader/keys";
@@ -11,9 +12,11 @@ import { unlockDocument } from "./reader/passwords";
 import { readerFor } from "./reader/reader";
 import { followFileChanges, reloadingHint } from "./reader/reload";
 import { activeEntry, activeTab, type ScrollRequest, type SidebarTab } from "./reader/state";
+import { endPresentation, fullscreenChanged, stepPresentation, viewModeOf } from "./reader/views";
 import type { Services } from "./services";
 import { ErrorBanner } from "./shell/ErrorBanner";
 import { FindBar } from "./shell/FindBar";
+import { useChromeReveal } from "./shell/fullscreenChrome";
 import { RecentDocuments } from "./shell/RecentDocuments";
 import { TabStrip } from "./shell/TabStrip";
 import { Toolbar } from "./shell/Toolbar";
@@ -56,6 +59,7 @@ export function App({ services, printEnv }: AppProps) {
   useLayoutEffect(() => onHostEvent("files-opened", () => void openLaunchFiles(reader, services)), [reader]);
   useEffect(() => followScrolling(reader.memory), [reader]);
   useLayoutEffect(() => followFileChanges(reader.reloads), [reader]);
+  useLayoutEffect(() => onHostEvent("fullscreen-changed", ({ on }) => fullscreenChanged(reader, on)), [reader]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -64,6 +68,7 @@ export function App({ services, printEnv }: AppProps) {
         hasDocument: activeTab(current) !== null,
         printOpen: current.printOpen,
         inTextField: isTextField(event.target),
+        presenting: current.presenting !== null,
       });
       if (decision.suppress) {
         event.preventDefault();
@@ -84,6 +89,9 @@ export function App({ services, printEnv }: AppProps) {
     (request: ScrollRequest) => reader.scrollHandled(request),
     [reader],
   );
+  const onZoom = useCallback((zoom: number) => reader.setZoom(zoom), [reader]);
+  const chrome = useRef<HTMLDivElement>(null);
+  const chromeShown = useChromeReveal(state.fullscreen, chrome);
 
   const stage = useRef<HTMLDivElement>(null);
   useViewerSize(stage, state.activeId, (size) => reader.setViewerSize(size));
@@ -110,7 +118,10 @@ export function App({ services, printEnv }: AppProps) {
   );
 
   return (
-    <div class={state.dark ? "app dark" : "app"}>
+    <div
+      class={`app${state.dark ? " dark" : ""}${state.fullscreen ? " fullscreen" : ""}${chromeShown ? " chrome-shown" : ""}`}
+    >
+      <div class="chrome" ref={chrome}>
       <Toolbar state={state} reader={reader} />
       {(tabs.length > 0 || state.openingPath !== null) && (
         <TabStrip
@@ -122,6 +133,7 @@ export function App({ services, printEnv }: AppProps) {
           pending={state.openingPath === null ? null : openingLabel(state.openingPath)}
         />
       )}
+      </div>
       {state.error !== null && <ErrorBanner message={state.error} />}
       <div class="body">
         {entry && state.sidebarOpen && (
@@ -164,6 +176,8 @@ export function App({ services, printEnv }: AppProps) {
               hits={hits}
               currentHit={state.currentHit}
               prefetchPages={prefetchPages}
+              mode={viewModeOf(state)}
+              onZoom={onZoom}
             />
           </div>
         ) : tab?.locked ? (
@@ -192,6 +206,15 @@ export function App({ services, printEnv }: AppProps) {
           </div>
         )}
       </div>
+      {state.presenting !== null && entry && (
+        <Presentation
+          doc={entry.doc}
+          page={Math.min(state.presenting, entry.doc.page_count - 1)}
+          rotation={entry.rotation ?? 0}
+          onNext={() => stepPresentation(reader, "next")}
+          onEnd={() => endPresentation(reader)}
+        />
+      )}
       {state.printOpen && entry && (
         <PrintDialog
           key={entry.doc.id}

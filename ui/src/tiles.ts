@@ -14,9 +14,13 @@ function currentBase(): string {
   return base;
 }
 
-/** The cacheable image address of a page at a width in device pixels. */
-export function tileUrl(id: DocumentId, page: number, width: number): string {
-  return `${currentBase()}/${id}/${page}?w=${width}`;
+/**
+ * The cacheable image address of a page at a width in device pixels, turned clockwise by
+ * `rotation` degrees (0, 90, 180 or 270; the width is the turned image's).
+ */
+export function tileUrl(id: DocumentId, page: number, width: number, rotation = 0): string {
+  const turn = rotation === 0 ? "" : `&r=${rotation}`;
+  return `${currentBase()}/${id}/${page}?w=${width}${turn}`;
 }
 
 /** The same image, kept out of the back end's image caches (used for printing). */

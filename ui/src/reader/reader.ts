@@ -3,11 +3,12 @@
 // operation that follows immediately already sees the change.
 
 import { errorText } from "../bridge";
-import { fitScale, steppedZoom, zoomOfScale, type FitMode, type Size } from "../layout";
+import { steppedZoom, zoomOfScale, type FitMode, type Size } from "../layout";
 import { parsePageNumber } from "../pageNumber";
 import { fileName, isPdfPath, samePath } from "../paths";
 import type { Services } from "../services";
 import type { DocumentId } from "../types";
+import { viewScale } from "../view/viewLayout";
 import { textLayouts } from "../viewer/textLayouts";
 import { FindDriver, type FindHost } from "./find";
 import { openLaunchFiles } from "./launch";
@@ -15,6 +16,7 @@ import { openFailure, plainFailure } from "./messages";
 import { openDocument } from "./openDocument";
 import {
   DocumentMemory,
+  keptRotation,
   readingMoved,
   readingOf,
   rememberedView,
@@ -22,6 +24,7 @@ import {
   type Remembered,
 } from "./memory";
 import { lockedEntry, needsPassword } from "./passwords";
+import { rotationOf, turnedTop, viewModeOf } from "./views";
 import { loadPrefs, prefsDiffer, prefsOf, savePrefs } from "./prefs";
 import { Reloader, shownPlace } from "./reload";
 import { loadSession, saveSession, sessionRecord } from "./session";
@@ -64,7 +67,7 @@ export class Reader implements FindHost {
   /** Where each document was last read, and the most recent ones. */
   readonly memory: DocumentMemory;
 
-  constructor(private readonly services: Services) {
+  constructor(readonly services: Services) {
     this.current = { ...initialState, ...loadPrefs(services.storage) };
     this.memory = new DocumentMemory(services.storage, () => readingOf(this.current, shownPlace));
     this.find = new FindDriver(this, services);
@@ -159,7 +162,7 @@ export class Reader implements FindHost {
       const text = errorText(reason);
       if (needsPassword(text)) {
         // Not a failure: the document's tab asks for the password.
-        return this.addEntry(lockedEntry(path, page), activate, remembered);
+        return this.addEntry({ ...lockedEntry(path, page), ...keptRotation(remembered) }, activate, remembered);
       }
       this.update(
         quiet
@@ -176,7 +179,7 @@ export class Reader implements FindHost {
     }
     // A document without pages starts at 0 too; it has nothing to show either way.
     const start = Math.max(0, Math.min(page, doc.page_count - 1));
-    return this.addEntry({ doc, outline, page: start }, activate, remembered);
+    return this.addEntry({ doc, outline, page: start, ...keptRotation(remembered) }, activate, remembered);
   }
 
   /** Adds the tab; an activated document comes back in the view it was last read in. */
@@ -351,7 +354,8 @@ export class Reader implements FindHost {
   shownZoom(): number {
     const { fit, zoom } = this.current;
     const entry = activeEntry(this.current);
-    return fit === "custom" ? zoom : zoomOfScale(fitScale(fit, zoom, entry?.doc.pages ?? [], this.viewerSize));
+    const pages = entry?.doc.pages ?? [];
+    return fit === "custom" ? zoom : zoomOfScale(viewScale(fit, zoom, pages, this.viewerSize, viewModeOf(this.current)));
   }
 
   stepZoom(direction: 1 | -1): void {
@@ -427,7 +431,8 @@ export class Reader implements FindHost {
     if (index < 0 || index >= results.count) {
       return;
     }
-    this.update({ currentHit: index, scrollTo: { page: results.page(index), at: results.top(index) } });
+    const at = turnedTop(results, index, rotationOf(this.current));
+    this.update({ currentHit: index, scrollTo: { page: results.page(index), at } });
   }
 
   // ---- print ----

@@ -10,6 +10,7 @@ import { errorText, onHostEvent, type Invoke } from "../bridge";
 import { fileName } from "../paths";
 import type { DocumentId, DocumentInfo } from "../types";
 import { textLayouts } from "../viewer/textLayouts";
+import { keptRotation } from "./memory";
 import type { BannerMessage } from "./messages";
 import { openDocument } from "./openDocument";
 import { lockedEntry, needsPassword } from "./passwords";
@@ -198,7 +199,7 @@ export class Reloader {
     const scrollTo: ScrollRequest = at === undefined ? { page } : { page, at };
     const removedBanner = error !== null && error.text === removedMessage(path).text;
     this.host.update({
-      documents: documents.map((entry, i) => (i === position ? { ...next, page } : entry)),
+      documents: documents.map((entry, i) => (i === position ? { ...next, page, ...keptRotation(old) } : entry)),
       ...(active ? { activeId: next.doc.id, scrollTo } : {}),
       ...(removedBanner ? { error: null } : {}),
     });
@@ -213,7 +214,7 @@ export class Reloader {
       return;
     }
     const old = documents[position]!;
-    const locked = lockedEntry(path, old.page);
+    const locked = { ...lockedEntry(path, old.page), ...keptRotation(old) };
     this.host.update({
       documents: documents.map((entry, i) => (i === position ? locked : entry)),
       ...(activeId === old.doc.id ? { activeId: locked.doc.id, scrollTo: null } : {}),

@@ -3,6 +3,7 @@ import type { PageBox } from "../layout";
 import { pure } from "../pure";
 import { tileUrl } from "../tiles";
 import type { DocumentId } from "../types";
+import { overlayPlacement, type Rotation } from "../view/rotation";
 import type { PageHit } from "./hits";
 import { ImageSlot } from "./ImageSlot";
 import { TextLayer } from "./TextLayer";
@@ -24,6 +25,8 @@ export interface PageViewProps {
   currentHit: number;
   /** Called once the page shows an image, or its failure. */
   onDrawn?: (() => void) | undefined;
+  /** The view's turn: the image is drawn turned, and the overlays turn with it. */
+  rotation?: Rotation;
 }
 
 /**
@@ -35,7 +38,10 @@ export interface PageViewProps {
 function PageViewContent(props: PageViewProps) {
   const { doc, index, box, top, renderWidth, ratio, priority, dark, hits, currentHit, onDrawn } =
     props;
-  const url = tileUrl(doc, index, renderWidth);
+  const rotation = props.rotation ?? 0;
+  const url = tileUrl(doc, index, renderWidth, rotation);
+  // Text, highlights and links are placed on the upright page; this layer turns them.
+  const overlay = overlayPlacement(rotation, box.width, box.height);
   const { shown, image, failed } = useTileImage(url, priority);
 
   // A page that cannot be rendered counts as drawn too: its message is what there is to see.
@@ -68,12 +74,16 @@ function PageViewContent(props: PageViewProps) {
           width={shown === url ? renderWidth / ratio : null}
         />
       )}
+      <div
+        class="page-overlay"
+        style={{ width: `${overlay.width}px`, height: `${overlay.height}px`, transform: overlay.transform }}
+      >
       {/* Under the find highlights, which let the pointer through to it. */}
       {shown !== null && (
         <TextLayer
           doc={doc}
           index={index}
-          aspect={box.width / box.height}
+          aspect={overlay.width / overlay.height}
           urgent={priority === TilePriority.Visible}
           onText={setHasText}
         />
@@ -92,6 +102,7 @@ function PageViewContent(props: PageViewProps) {
           />
         )),
       )}
+      </div>
       {failed && <div class="page-error">Could not render page {n}</div>}
     </div>
   );

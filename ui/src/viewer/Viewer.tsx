@@ -1,18 +1,23 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
-import {
-  fitScale,
-  keptScrollOffset,
-  layoutPages,
-  pageGap,
-  type FitMode,
-  type Layout,
-  type Size,
-} from "../layout";
+import { keptScrollOffset, pageGap, zoomOfScale, type FitMode, type Size } from "../layout";
 import { pure } from "../pure";
 import type { ScrollRequest } from "../reader/state";
 import type { DocumentInfo } from "../types";
 import { tileUrl } from "../tiles";
-import { mostVisiblePage, pageImageWidth, visibleRange } from "../visibility";
+import { pageImageWidth } from "../visibility";
+import type { SpreadLayout } from "../view/spreads";
+import {
+  keptAcrossLayouts,
+  offsetsShowing,
+  pagesInView,
+  pointOnPage,
+  plainView,
+  viewLayout,
+  viewScale,
+  type PagePoint,
+  type ViewMode,
+} from "../view/viewLayout";
+import { clampZoom, useWheelZoom, zoomAfterWheel } from "../view/wheelZoom";
 import { devicePixelRatio } from "./pixelRatio";
 import type { HitsByPage } from "./hits";
 import { noPagesLabel, openingLabel } from "./labels";
@@ -38,6 +43,10 @@ export interface ViewerProps {
   currentHit: number;
   /** Pages the reader is likely to go to next, whose images are loaded ahead. */
   prefetchPages?: readonly number[];
+  /** The document's turn, and spreads; upright in one column when absent. */
+  mode?: ViewMode;
+  /** Ctrl+wheel or a pinch asks for this zoom, about the pointer. */
+  onZoom?: (zoom: number) => void;
 }
 
 /**
@@ -56,7 +65,16 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
   const reported = useRef<number | null>(null);
   const frame = useRef<number | null>(null);
   const settle = useRef<number | null>(null);
-  const previous = useRef<{ scale: number; layout: Layout } | null>(null);
+  const previous = useRef<{ scale: number; layout: SpreadLayout; mode: ViewMode } | null>(null);
+  const mode = props.mode ?? plainView;
+  // Horizontal scroll position: in spreads the page of a pair seen most is the current one.
+  const [left, setLeft] = useState(0);
+  // The page last gone to: current while its row is, though its pair partner shows as much.
+  const [chosen, setChosen] = useState<number | null>(null);
+  // A wheel zoom's point to keep under the pointer, kept while the pointer stays; `due` while a
+  // zoom asked for has not been drawn yet. And the zoom asked for but not drawn yet.
+  const anchor = useRef<{ point: PagePoint; atX: number; atY: number; due: boolean } | null>(null);
+  const wantedZoom = useRef<number | null>(null);
   const placeRef = useRef(place);
   placeRef.current = place;
   const offset = place.offset;
@@ -82,8 +100,41 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     };
   }, []);
 
-  const scale = fitScale(fit, zoom, doc.pages, size);
-  const layout = useMemo(() => layoutPages(doc.pages, scale, size.width), [doc.pages, scale, size.width]);
+  const scale = viewScale(fit, zoom, doc.pages, size, mode);
+  const layout = useMemo(
+    () => viewLayout(doc.pages, scale, size.width, mode),
+    [doc.pages, scale, size.width, mode],
+  );
+  const scaleRef = useRef(scale);
+  scaleRef.current = scale;
+
+  useWheelZoom(element, (step, at) => {
+    const el = element.current;
+    if (!el || !props.onZoom) {
+      return;
+    }
+    const from = wantedZoom.current ?? zoomOfScale(scaleRef.current);
+    const to = "pixels" in step ? zoomAfterWheel(from, step.pixels) : clampZoom(from * step.factor);
+    if (to === from) {
+      return;
+    }
+    const bounds = el.getBoundingClientRect();
+    const atX = at.clientX - bounds.left;
+    const atY = at.clientY - bounds.top;
+    const kept = anchor.current;
+    if (!kept || kept.atX !== atX || kept.atY !== atY) {
+      const drawnLayout = previous.current?.layout ?? layout;
+      const point = pointOnPage(drawnLayout, el.scrollLeft + atX, placeRef.current.offset + atY);
+      anchor.current = point ? { point, atX, atY, due: true } : null;
+    } else {
+      kept.due = true;
+    }
+    wantedZoom.current = to;
+    props.onZoom(to);
+  }, () => {
+    // The next zoom starts from wherever the reader has scrolled to meanwhile.
+    anchor.current = null;
+  });
   const geometry = useRef({ total: layout.totalHeight, view: size.height });
   geometry.current = { total: layout.totalHeight, view: size.height };
 
@@ -107,6 +158,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
         frame.current = null;
         const { total, view } = geometry.current;
         show(followScroll(placeRef.current, element.current?.scrollTop ?? 0, total, view));
+        setLeft(element.current?.scrollLeft ?? 0);
       });
     }
     if (settle.current !== null) {
@@ -129,14 +181,32 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     show(placeAt(top, layout.totalHeight, size.height));
   };
 
-  // Keep the reading position across a scale change, before the new layout is painted.
+  // Keep the reading position across a scale change, a turn or spreads, before the new layout is
+  // painted; a wheel zoom keeps the point under the pointer instead.
   useLayoutEffect(() => {
     const last = previous.current;
-    previous.current = { scale, layout };
-    if (!last || last.scale === scale) {
+    previous.current = { scale, layout, mode };
+    const point = anchor.current?.due ? anchor.current : null;
+    if (point) {
+      point.due = false;
+    }
+    wantedZoom.current = null;
+    if (!last || (last.scale === scale && last.mode === mode)) {
       return;
     }
-    const kept = keptScrollOffset(last.scale, scale, last.layout, layout, current, offset);
+    const el = element.current!;
+    const aboutPointer =
+      point && last.mode === mode ? offsetsShowing(point.point, layout, point.atX, point.atY) : null;
+    if (aboutPointer) {
+      scrollElementTo(Math.max(0, aboutPointer.top));
+      el.scrollLeft = Math.max(0, aboutPointer.left);
+      setLeft(el.scrollLeft);
+      return;
+    }
+    const kept =
+      last.mode === mode
+        ? keptScrollOffset(last.scale, scale, last.layout, layout, current, offset)
+        : keptAcrossLayouts(last.layout, layout, current, offset);
     if (kept !== null) {
       scrollElementTo(kept);
     }
@@ -151,15 +221,17 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     if (box) {
       const target =
         scrollTo.at === undefined
-          ? box.top - pageGap
+          ? layout.bands[scrollTo.page]!.top - pageGap
           : box.top + scrollTo.at * box.height - size.height / 3;
       scrollElementTo(Math.max(0, target));
+      setChosen(scrollTo.page);
     }
     onScrollHandled(scrollTo);
   }, [scrollTo, size, layout]);
 
-  const range = visibleRange(layout.pages, offset, size.height);
-  const most = mostVisiblePage(layout.pages, offset, size.height);
+  const inView = pagesInView(layout, mode.spreads, { top: offset, left, width: size.width, height: size.height }, chosen);
+  const range = { first: inView.first, last: inView.last };
+  const most = inView.current;
 
   useEffect(() => {
     if (reported.current !== most) {
@@ -178,7 +250,9 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     measured
       ? (props.prefetchPages ?? [])
           .filter((page) => (page < firstView || page > lastView) && layout.pages[page])
-          .map((page) => tileUrl(doc.id, page, pageImageWidth(layout.pages[page]!.width, ratio)))
+          .map((page) =>
+            tileUrl(doc.id, page, pageImageWidth(layout.pages[page]!.width, ratio), mode.rotation),
+          )
       : [],
   );
 
@@ -225,6 +299,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
           hits={hits.get(index)}
           currentHit={currentHit}
           onDrawn={drawn ? undefined : onDrawn}
+          rotation={mode.rotation}
         />,
       );
     }
