@@ -47,7 +47,7 @@ double Median(std::vector<double> values) {
 // One tile as the engine service makes it; its processor time in ms, or nullopt on failure.
 std::optional<double> TimeTile(OpenDocument& doc, uint64_t page, PageStyle style) {
   const double start = ThreadCpuMs();
-  auto rendered = RenderPage(doc, page, kTileWidth, style);
+  auto rendered = RenderPage(doc, page, kTileWidth, /*quarter_turns=*/0, style);
   if (!rendered)
     return std::nullopt;
   FinishPageStyle(*rendered);

@@ -29,7 +29,7 @@ constexpr char kUsage[] =
     "       pellam-engine labels FILE\n"
     "       pellam-engine outline-target FILE INDEX[.INDEX...]\n"
     "       pellam-engine search FILE QUERY [FIRST COUNT]\n"
-    "       pellam-engine render FILE PAGE WIDTH [--night] [-o OUT.png]\n"
+    "       pellam-engine render FILE PAGE WIDTH [--night] [-r 0|90|180|270] [-o OUT.png]\n"
     "Each takes --password-file F for a protected FILE: the password is the first line of F.\n";
 
 constexpr std::string_view kPasswordFileOption = "--password-file";
@@ -79,17 +79,27 @@ int Render(const EngineSender& engine, DocumentId id, const std::vector<std::str
     return Usage();
   std::optional<std::string> out;
   bool night = false;
+  uint8_t quarter_turns = 0;
   for (size_t at = 5; at < args.size(); ++at) {
-    if (args[at] == "--night" && !night)
+    if (args[at] == "--night" && !night) {
       night = true;
-    else if (args[at] == "-o" && !out && at + 1 < args.size())
+    } else if (args[at] == "-o" && !out && at + 1 < args.size()) {
       out = args[++at];
-    else
+    } else if (args[at] == "-r" && at + 1 < args.size()) {
+      auto degrees = ParseNumber(args[++at]);
+      if (!degrees || *degrees % 90 != 0 || *degrees >= 360)
+        return Usage();
+      quarter_turns = static_cast<uint8_t>(*degrees / 90);
+    } else {
       return Usage();
+    }
   }
   uint32_t clamped = static_cast<uint32_t>(std::clamp<uint64_t>(*width, 16, 6000));
-  auto png =
-      RoundTrip(engine, RenderRequest{.id = id, .page = *page, .width = clamped, .night = night});
+  auto png = RoundTrip(engine, RenderRequest{.id = id,
+                                             .page = *page,
+                                             .width = clamped,
+                                             .night = night,
+                                             .quarter_turns = quarter_turns});
   if (!png)
     return Failed(png.error());
   if (out) {

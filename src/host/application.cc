@@ -18,6 +18,7 @@
 #include "src/host/external_links.h"
 #include "src/host/file_drop.h"
 #include "src/host/file_watch.h"
+#include "src/host/fullscreen.h"
 #include "src/host/gobject_ptr.h"
 #include "src/host/graphics_policy.h"
 #include "src/host/host_events.h"
@@ -80,6 +81,7 @@ GtkWindow* MakeMainWindow(GtkApplication* app, WebKitWebView* view) {
   gtk_window_set_application(window, app);
   gtk_window_set_title(window, config::kWindowTitle);
   KeepWindowState(window);
+  FollowFullscreen(window, view);
   GdkGeometry limits{};
   limits.min_width = config::kWindowMinWidth;
   limits.min_height = config::kWindowMinHeight;

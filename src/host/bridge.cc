@@ -12,6 +12,7 @@
 #include "src/host/external_links.h"
 #include "src/host/file_dialog.h"
 #include "src/host/file_watch.h"
+#include "src/host/fullscreen.h"
 #include "src/host/gobject_ptr.h"
 #include "src/host/main_thread.h"
 #include "src/lib/commands.h"
@@ -104,6 +105,16 @@ void OpenExternal(const Json& args, const PendingCall& call) {
   call.Answer(opened ? Result<std::string>("null") : Fail(opened.error()));
 }
 
+void SetFullscreenOf(GtkWindow* window, const Json& args, const PendingCall& call) {
+  auto on = args.find("on");
+  if (on == args.end() || !on->is_boolean()) {
+    call.Answer(Fail("set_fullscreen needs a boolean argument on"));
+    return;
+  }
+  SetFullscreen(window, on->get<bool>());
+  call.Answer("null");
+}
+
 void Dispatch(const BridgeTargets& targets,
               const std::string& command,
               const Json& args,
@@ -121,6 +132,8 @@ void Dispatch(const BridgeTargets& targets,
     OpenExternal(args, call);
   } else if (command == "files_exist") {
     FilesExist(args, call);
+  } else if (command == "set_fullscreen") {
+    SetFullscreenOf(targets.window, args, call);
   } else {
     call.Answer(Fail("command " + command + " is not allowed"));
   }

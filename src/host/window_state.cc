@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "src/host/app_config.h"
+#include "src/host/fullscreen.h"
 #include "src/host/gobject_ptr.h"
 
 namespace pellam {
@@ -74,8 +75,8 @@ void FitToScreen(GtkWindow* window, WindowState& state) {
 
 void OnSizeAllocate(GtkWidget* widget, GdkRectangle*, gpointer data) {
   auto* state = static_cast<WindowState*>(data);
-  // The size to come back to is the one before maximising.
-  if (!state->maximized)
+  // The size to come back to is the one before maximising or going full screen.
+  if (!state->maximized && !IsFullscreen(GTK_WINDOW(widget)))
     gtk_window_get_size(GTK_WINDOW(widget), &state->width, &state->height);
 }
 

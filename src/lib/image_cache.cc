@@ -15,7 +15,7 @@ struct TileKeyHash {
     size_t hash = std::hash<uint64_t>()(key.page);
     hash = hash * 31 + std::hash<uint32_t>()(key.id);
     hash = hash * 31 + std::hash<uint32_t>()(key.width);
-    return hash * 2 + (key.night ? 1 : 0);
+    return hash * 8 + key.quarter_turns * 2u + (key.night ? 1 : 0);
   }
 };
 

@@ -15,8 +15,9 @@ using SharedPng = std::shared_ptr<const std::vector<uint8_t>>;
 struct TileKey {
   uint64_t page = 0;
   DocumentId id = 0;
-  uint32_t width = 0;  // the clamped width actually rendered
-  bool night = false;  // drawn in night colours
+  uint32_t width = 0;         // the clamped width actually rendered
+  bool night = false;         // drawn in night colours
+  uint8_t quarter_turns = 0;  // the view's turn, clockwise, 0 to 3
   friend bool operator==(const TileKey&, const TileKey&) = default;
 };
 

@@ -55,6 +55,16 @@ void ForEachPair(std::string_view query, Visit visit) {
   }
 }
 
+using QuarterTurns = uint8_t;
+
+// "0", "90", "180" or "270" degrees as quarter turns.
+std::optional<QuarterTurns> ParseQuarterTurns(std::string_view text) {
+  std::optional<uint32_t> degrees = ParseDecimal<uint32_t>(text);
+  if (!degrees || *degrees % 90 != 0 || *degrees >= 360)
+    return std::nullopt;
+  return static_cast<QuarterTurns>(*degrees / 90);
+}
+
 SharedPng Share(PngBytes bytes) {
   return std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
 }
@@ -112,6 +122,17 @@ std::optional<TileRequest> ParseTileUri(std::string_view uri) {
     request.night |= pair == "night=1";
     return false;
   });
+  bool turn_sound = true;
+  ForEachPair(*query, [&](std::string_view pair) {
+    if (!pair.starts_with("r="))
+      return false;
+    std::optional<QuarterTurns> turns = ParseQuarterTurns(pair.substr(2));
+    turn_sound = turns.has_value();
+    request.quarter_turns = turns.value_or(0);
+    return true;
+  });
+  if (!turn_sound)
+    return std::nullopt;
   return request;
 }
 
@@ -121,7 +142,11 @@ void HandleTileRequest(const EngineState& state, std::string_view uri, TileDone 
     return done(TextResponse(400, kMalformedText));
 
   uint32_t width = std::clamp(tile->width, kMinTileWidth, kMaxTileWidth);
-  RenderRequest render{.id = tile->id, .page = tile->page, .width = width, .night = tile->night};
+  RenderRequest render{.id = tile->id,
+                       .page = tile->page,
+                       .width = width,
+                       .night = tile->night,
+                       .quarter_turns = tile->quarter_turns};
   if (tile->uncached) {
     SendRequest(state.sender, std::move(render), [done = std::move(done)](Result<PngBytes> png) {
       done(png ? ImageResponse(Share(std::move(*png))) : TextResponse(404, png.error()));
@@ -132,7 +157,11 @@ void HandleTileRequest(const EngineState& state, std::string_view uri, TileDone 
   // The cache is chosen by the width as asked, the key holds the width actually rendered.
   std::shared_ptr<ImageCache> cache =
       tile->width <= kMaxSmallCacheWidth ? state.small_cache : state.large_cache;
-  TileKey key{.page = tile->page, .id = tile->id, .width = width, .night = tile->night};
+  TileKey key{.page = tile->page,
+              .id = tile->id,
+              .width = width,
+              .night = tile->night,
+              .quarter_turns = tile->quarter_turns};
   if (SharedPng png = cache->Lookup(key))
     return done(ImageResponse(std::move(png)));
 

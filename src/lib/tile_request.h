@@ -18,12 +18,14 @@ struct TileRequest {
   uint64_t page = 0;
   uint32_t width = 1000;  // before clamping
   bool uncached = false;
-  bool night = false;  // night colours with the pictures kept
+  bool night = false;         // night colours with the pictures kept
+  uint8_t quarter_turns = 0;  // the view's turn, clockwise: "r=" 0, 90, 180 or 270 degrees
   friend bool operator==(const TileRequest&, const TileRequest&) = default;
 };
 
 // Parses a pdftile URI (scheme and authority included, no percent-decoding); nullopt when
-// malformed.
+// malformed. A turn other than 0, 90, 180 or 270 (the first "r=" pair counts) is malformed: an
+// image turned some other way cannot be drawn as the page asks.
 std::optional<TileRequest> ParseTileUri(std::string_view uri);
 
 struct TileResponse {

@@ -93,8 +93,9 @@ void EngineService::Handle(RenderRequest& request) {
   OpenDocument* doc = Lookup(request);
   if (!doc)
     return;
-  Result<RenderedPage> rendered = RenderPage(*doc, request.page, request.width,
-                                             request.night ? PageStyle::kNight : PageStyle::kDay);
+  Result<RenderedPage> rendered =
+      RenderPage(*doc, request.page, request.width, request.quarter_turns,
+                 request.night ? PageStyle::kNight : PageStyle::kDay);
   if (!rendered) {
     request.reply.Send(Fail(std::move(rendered.error())));
     return;

@@ -69,11 +69,13 @@ struct RenderedPage {
   std::optional<std::vector<PixelRect>> night_kept;
 };
 
-// Renders `page` exactly `width` pixels wide on white; the error text on failure. For the night
-// style the pixels are still drawn as by day, with the areas to keep noted (see FinishPageStyle).
+// Renders `page` exactly `width` pixels wide on white, turned clockwise by `quarter_turns`
+// (0 to 3) beyond its own rotation; the error text on failure. For the night style the pixels
+// are still drawn as by day, with the areas to keep noted (see FinishPageStyle).
 Result<RenderedPage> RenderPage(OpenDocument& doc,
                                 uint64_t page,
                                 uint32_t width,
+                                uint8_t quarter_turns = 0,
                                 PageStyle style = PageStyle::kDay);
 
 // Draws a page rendered in the night style in night colours (DrawNightColours), outside its

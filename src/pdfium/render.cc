@@ -3,7 +3,9 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "src/pdfium/grey_levels.h"
 #include "src/pdfium/page_requests.h"
@@ -27,6 +29,34 @@ int RoundToInt(float value) {
   return static_cast<int>(rounded);
 }
 
+// The areas of an image `width` × `height` pixels drawn upright, on the same image turned
+// clockwise by `turns` quarter turns.
+std::vector<PixelRect> TurnAreas(std::vector<PixelRect> areas,
+                                 uint32_t width,
+                                 uint32_t height,
+                                 int turns) {
+  for (PixelRect& r : areas) {
+    const PixelRect u = r;
+    switch (turns) {
+      case 1:
+        r = {.left = height - u.bottom, .top = u.left, .right = height - u.top, .bottom = u.right};
+        break;
+      case 2:
+        r = {.left = width - u.right,
+             .top = height - u.bottom,
+             .right = width - u.left,
+             .bottom = height - u.top};
+        break;
+      case 3:
+        r = {.left = u.top, .top = width - u.right, .right = u.bottom, .bottom = width - u.left};
+        break;
+      default:
+        break;
+    }
+  }
+  return areas;
+}
+
 std::string RenderFailed(uint64_t page, const std::string& reason) {
   return "failed to render page " + std::to_string(page) + ": " + reason;
 }
@@ -36,6 +66,7 @@ std::string RenderFailed(uint64_t page, const std::string& reason) {
 Result<RenderedPage> RenderPage(OpenDocument& doc,
                                 uint64_t index,
                                 uint32_t width,
+                                uint8_t quarter_turns,
                                 PageStyle style) {
   auto page = doc.LoadPage(index);
   if (!page) {
@@ -48,6 +79,10 @@ Result<RenderedPage> RenderPage(OpenDocument& doc,
   const PdfiumApi& pdfium = Pdfium();
   float pw = pdfium.FPDF_GetPageWidthF(page->get());
   float ph = pdfium.FPDF_GetPageHeightF(page->get());
+  // A quarter turn either way lays the page on its side: its height goes across the image.
+  const int turns = quarter_turns % 4;
+  if (turns % 2 == 1)
+    std::swap(pw, ph);
   float scale = static_cast<float>(width) / pw;
   int W = RoundToInt(pw * scale);
   int H = RoundToInt(ph * scale);
@@ -68,9 +103,9 @@ Result<RenderedPage> RenderPage(OpenDocument& doc,
         RenderFailed(index, EngineErrorText(PdfiumLibraryInternalError{PdfiumFailure::kUnknown})));
   }
   pdfium.FPDFBitmap_FillRect(bitmap.get(), 0, 0, W, H, 0xFFFFFFFF);
-  pdfium.FPDF_RenderPageBitmap(bitmap.get(), page->get(), 0, 0, W, H, /*rotate=*/0, kRenderFlags);
+  pdfium.FPDF_RenderPageBitmap(bitmap.get(), page->get(), 0, 0, W, H, turns, kRenderFlags);
   if (FpdfForm form = doc.form())
-    pdfium.FPDF_FFLDraw(form, bitmap.get(), page->get(), 0, 0, W, H, /*rotate=*/0, kRenderFlags);
+    pdfium.FPDF_FFLDraw(form, bitmap.get(), page->get(), 0, 0, W, H, turns, kRenderFlags);
 
   rendered.width = static_cast<uint32_t>(pdfium.FPDFBitmap_GetWidth(bitmap.get()));
   rendered.height = static_cast<uint32_t>(pdfium.FPDFBitmap_GetHeight(bitmap.get()));
@@ -85,7 +120,13 @@ Result<RenderedPage> RenderPage(OpenDocument& doc,
                                         std::to_string(rendered.height) + " image"));
   }
   if (style == PageStyle::kNight) {
-    std::vector<PixelRect> pictures = PictureAreas(page->get(), rendered.width, rendered.height);
+    // The areas are found on the page as it stands, then turned with the image.
+    const bool sideways = turns % 2 == 1;
+    const uint32_t upright_width = sideways ? rendered.height : rendered.width;
+    const uint32_t upright_height = sideways ? rendered.width : rendered.height;
+    std::vector<PixelRect> pictures =
+        TurnAreas(PictureAreas(page->get(), upright_width, upright_height), upright_width,
+                  upright_height, turns);
     if (CoveredShare(pictures, rendered.width, rendered.height) >= kMostlyPicturesShare)
       pictures.clear();
     rendered.night_kept = std::move(pictures);

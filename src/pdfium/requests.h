@@ -76,8 +76,9 @@ struct RenderRequest {
   Reply<PngBytes> reply{};
   DocumentId id = 0;
   uint64_t page = 0;
-  uint32_t width = 0;  // already clamped to 16..6000 by the sender
-  bool night = false;  // night colours, pictures kept (PageStyle::kNight)
+  uint32_t width = 0;         // already clamped to 16..6000 by the sender
+  bool night = false;         // night colours, pictures kept (PageStyle::kNight)
+  uint8_t quarter_turns = 0;  // clockwise, 0 to 3; `width` is the turned image's width
 };
 
 using EngineRequest = std::variant<OpenRequest,

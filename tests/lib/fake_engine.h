@@ -17,9 +17,11 @@ inline std::string NotOpenText(DocumentId id) {
 }
 
 // The bytes a FakeEngine answers for a render, so a test can tell which render it got.
-inline PngBytes FakePng(DocumentId id, uint64_t page, uint32_t width) {
+inline PngBytes FakePng(DocumentId id, uint64_t page, uint32_t width, int quarter_turns = 0) {
   std::string text =
       "png " + std::to_string(id) + "/" + std::to_string(page) + "@" + std::to_string(width);
+  if (quarter_turns != 0)
+    text += " r" + std::to_string(quarter_turns * 90);
   return PngBytes(text.begin(), text.end());
 }
 
@@ -127,7 +129,7 @@ class FakeEngine {
     last_render_width_ = request.width;
     if (!open_.contains(request.id))
       return request.reply.Send(Fail(NotOpenText(request.id)));
-    request.reply.Send(FakePng(request.id, request.page, request.width));
+    request.reply.Send(FakePng(request.id, request.page, request.width, request.quarter_turns));
   }
 
   std::unordered_set<DocumentId> open_;  // used on the worker thread only

@@ -13,7 +13,8 @@ namespace pellam {
 
 void PrintTo(const TileRequest& r, std::ostream* out) {
   *out << "{id " << r.id << ", page " << r.page << ", width " << r.width
-       << (r.uncached ? ", uncached" : "") << (r.night ? ", night}" : "}");
+       << (r.uncached ? ", uncached" : "") << (r.night ? ", night" : "") << ", turns "
+       << int{r.quarter_turns} << "}";
 }
 
 namespace {
@@ -58,6 +59,15 @@ TEST(ParseTileUriTest, ReadsIdPageWidthAndFlags) {
       // The query is split off first, so a "/" inside it is no path segment.
       {"pdftile://localhost/3/0?x=/9/9", {3, 0, 1000, false}},
       {"pdftile://localhost/4294967295/18446744073709551615", {4294967295u, kMaxPage, 1000, false}},
+      // The view's turn, in degrees; only the first "r=" pair counts.
+      {"pdftile://localhost/3/0?w=800&r=90", {3, 0, 800, false, false, 1}},
+      {"pdftile://localhost/3/0?r=180&w=800", {3, 0, 800, false, false, 2}},
+      {"pdftile://localhost/3/0?w=800&r=270&cache=0", {3, 0, 800, true, false, 3}},
+      {"pdftile://localhost/3/0?w=800&r=0", {3, 0, 800, false, false, 0}},
+      {"pdftile://localhost/3/0?w=800&r=+90", {3, 0, 800, false, false, 1}},
+      {"pdftile://localhost/3/0?r=90&r=45", {3, 0, 1000, false, false, 1}},
+      {"pdftile://localhost/3/0?rr=45&R=45", {3, 0, 1000, false, false, 0}},
+      {"pdftile://localhost/3/0?w=800&night=1&r=90", {3, 0, 800, false, true, 1}},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ParseTileUri(c.uri), c.parsed) << c.uri;
@@ -79,6 +89,13 @@ TEST(ParseTileUriTest, RejectsBadSegments) {
            "pdftile://localhost/5",
            "5",
            "",
+           // A turn the page cannot be drawn in.
+           "pdftile://localhost/3/0?w=800&r=45",
+           "pdftile://localhost/3/0?w=800&r=360",
+           "pdftile://localhost/3/0?w=800&r=-90",
+           "pdftile://localhost/3/0?w=800&r=",
+           "pdftile://localhost/3/0?w=800&r=ninety",
+           "pdftile://localhost/3/0?r=4294967386",
        }) {
     EXPECT_EQ(ParseTileUri(uri), std::nullopt) << uri;
   }
@@ -183,6 +200,24 @@ TEST_F(TileRequestTest, OnlyAnExactCacheZeroPairBypassesTheCaches) {
     EXPECT_EQ(Body(Fetch(state_, uri)), "c") << uri;
   }
   EXPECT_EQ(engine_.renders(), 1);
+}
+
+TEST_F(TileRequestTest, EachTurnIsRenderedAndCachedOnItsOwn) {
+  EXPECT_EQ(Body(Fetch(state_, "pdftile://localhost/3/0?w=800")), Png(3, 0, 800));
+  for (int turns = 1; turns < 4; ++turns) {
+    std::string uri = "pdftile://localhost/3/0?w=800&r=" + std::to_string(turns * 90);
+    PngBytes turned = FakePng(3, 0, 800, turns);
+    EXPECT_EQ(Body(Fetch(state_, uri)), std::string(turned.begin(), turned.end())) << uri;
+  }
+  EXPECT_EQ(engine_.renders(), 4);
+  // Every one of them is now a hit; "r=0" is the unturned image.
+  for (const char* uri : {"pdftile://localhost/3/0?w=800&r=0", "pdftile://localhost/3/0?r=90&w=800",
+                          "pdftile://localhost/3/0?w=800&r=270"}) {
+    EXPECT_EQ(Fetch(state_, uri).status, 200) << uri;
+  }
+  EXPECT_EQ(engine_.renders(), 4);
+  EXPECT_EQ(Fetch(state_, "pdftile://localhost/3/0?w=800&r=45").status, 400);
+  EXPECT_EQ(engine_.renders(), 4);
 }
 
 TEST_F(TileRequestTest, FailuresAreAnsweredAndNeverCached) {

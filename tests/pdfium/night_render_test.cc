@@ -127,12 +127,12 @@ class NightRenderTest : public ::testing::Test {
   void Open(const FixtureDoc& doc) { path_ = dir_.Write("n.pdf", doc); }
 
   // The page as the engine service draws it in the given style, before encoding.
-  Pixels Draw(uint64_t page, uint32_t width, PageStyle style) {
+  Pixels Draw(uint64_t page, uint32_t width, PageStyle style, uint8_t quarter_turns = 0) {
     Pixels pixels;
     testing::RunOnEngineWorker([&] {
       auto doc = OpenDocument::Open(path_);
       ASSERT_TRUE(doc);
-      auto rendered = RenderPage(**doc, page, width, style);
+      auto rendered = RenderPage(**doc, page, width, quarter_turns, style);
       ASSERT_TRUE(rendered) << rendered.error();
       FinishPageStyle(*rendered);
       pixels.width = rendered->width;
@@ -194,6 +194,33 @@ TEST_F(NightRenderTest, TextTurnsLightPaperDarkPhotoStaysLineStaysRed) {
   EXPECT_GT(line[0], line[1] + 60);
   EXPECT_GT(line[0], line[2] + 60);
   EXPECT_GT(line[1], 0);
+}
+
+// Turned by the view, the picture is kept where the turned image has it.
+TEST_F(NightRenderTest, PicturesAreKeptOnTurnedImages) {
+  Open({.pages = {FixturePage{.drawing = "q 200 0 0 150 300 500 cm /Im0 Do Q",
+                              .images = {Gradient(64, 64)}}}});
+  const struct {
+    uint8_t turns;
+    uint32_t width;
+    PixelRect picture;  // where the photograph lies on the turned image
+  } cases[] = {
+      {0, 612, {300, 142, 500, 292}},
+      {1, 792, {500, 300, 650, 500}},
+      {2, 612, {112, 500, 312, 650}},
+      {3, 792, {142, 112, 292, 312}},
+  };
+  for (const auto& c : cases) {
+    const Pixels day = Draw(0, c.width, PageStyle::kDay, c.turns);
+    const Pixels night = Draw(0, c.width, PageStyle::kNight, c.turns);
+    ASSERT_EQ(night.width, c.width);
+    for (uint32_t y = c.picture.top + 2; y + 2 < c.picture.bottom; y += 7) {
+      for (uint32_t x = c.picture.left + 2; x + 2 < c.picture.right; x += 7)
+        ASSERT_LE(MaxDifference(night.At(x, y), day.At(x, y)), 2)
+            << "turns " << int{c.turns} << " at " << x << "," << y;
+    }
+    EXPECT_LE(MaxDifference(night.At(5, 5), {17, 17, 17}), 1) << "turns " << int{c.turns};
+  }
 }
 
 // The pictures are found where the engine draws them: inside nested form XObjects, whose
@@ -268,7 +295,7 @@ TEST_F(NightRenderTest, NightTileIsTheNightDrawingEncoded) {
     std::optional<PngBytes> expected;
     testing::RunOnEngineWorker([&] {
       auto doc = OpenDocument::Open(path_);
-      auto rendered = RenderPage(**doc, page, 300, PageStyle::kNight);
+      auto rendered = RenderPage(**doc, page, 300, /*quarter_turns=*/0, PageStyle::kNight);
       FinishPageStyle(*rendered);
       expected = EncodeRenderedPage(*rendered, page).value();
     });

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "src/pdfium/channel.h"
 #include "src/pdfium/document.h"
@@ -73,9 +74,14 @@ class RenderTest : public ::testing::Test {
   }
   void TearDown() override { PostClose(RealEngine(), id_); }
 
-  Result<PngBytes> Render(uint64_t page, uint32_t width, std::optional<DocumentId> id = {}) {
-    return RoundTrip(RealEngine(),
-                     RenderRequest{.id = id.value_or(id_), .page = page, .width = width});
+  Result<PngBytes> Render(uint64_t page,
+                          uint32_t width,
+                          std::optional<DocumentId> id = {},
+                          uint8_t quarter_turns = 0) {
+    return RoundTrip(
+        RealEngine(),
+        RenderRequest{
+            .id = id.value_or(id_), .page = page, .width = width, .quarter_turns = quarter_turns});
   }
 
   testing::TempDir dir_;
@@ -104,6 +110,52 @@ TEST_F(RenderTest, ImageIsExactlyAsWideAsAskedWithThePagesAspect) {
   // A rotated page is measured as it is drawn.
   EXPECT_EQ(pages_[2].width, 792.0f);
   EXPECT_EQ(pages_[2].height, 612.0f);
+}
+
+// The centre of the dark pixels, as fractions of the image's width and height.
+std::pair<double, double> InkCentre(const DecodedPng& image) {
+  double sx = 0, sy = 0, n = 0;
+  for (uint32_t y = 0; y < image.height; ++y) {
+    for (uint32_t x = 0; x < image.width; ++x) {
+      if (image.Pixel(x, y, 0) < 128) {
+        sx += x;
+        sy += y;
+        ++n;
+      }
+    }
+  }
+  return n == 0 ? std::pair{-1.0, -1.0} : std::pair{sx / n / image.width, sy / n / image.height};
+}
+
+// A turned view is drawn by the engine at the asked width: the text at the top left of the
+// upright page lands at the top right after a quarter turn clockwise, and so on round. The turn
+// adds to the page's own /Rotate.
+TEST_F(RenderTest, TurnedImagesAreDrawnTurnedAtTheAskedWidth) {
+  Open({.pages = {FixturePage{.lines = {"WWWWWWWWWW"}},
+                  FixturePage{.lines = {"WWWWWWWWWW"}, .rotate = 90}}});
+  const struct {
+    uint64_t page;
+    uint8_t turns;
+    uint32_t width, height;
+    bool right, bottom;  // where the ink is
+  } kCases[] = {
+      {0, 0, 612, 792, false, false},
+      {0, 1, 792, 612, true, false},
+      {0, 2, 612, 792, true, true},
+      {0, 3, 792, 612, false, true},
+      // Its own quarter turn and one more: upside down.
+      {1, 1, 612, 792, true, true},
+  };
+  for (const auto& c : kCases) {
+    auto png = Render(c.page, c.width, {}, c.turns);
+    ASSERT_TRUE(png) << png.error();
+    DecodedPng image = Decode(*png);
+    EXPECT_EQ(image.width, c.width) << c.page << " turned " << int{c.turns};
+    EXPECT_EQ(image.height, c.height) << c.page << " turned " << int{c.turns};
+    auto [x, y] = InkCentre(image);
+    EXPECT_EQ(x > 0.5, c.right) << c.page << " turned " << int{c.turns} << ": " << x;
+    EXPECT_EQ(y > 0.5, c.bottom) << c.page << " turned " << int{c.turns} << ": " << y;
+  }
 }
 
 // A page without colour is sent as 8-bit grey, with the very levels the engine drew.

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { onHostEvent } from "./bridge";
 import { decideKey, isTextField } from "./keyboard";
 import { fileName } from "./paths";
+import { Presentation } from "./present/Presentation";
 import { PrintDialog } from "./print/PrintDialog";
 import type { PrintEnvironment } from "./print/printJob";
 import { runKeyCommand } from "./reader/keys";
@@ -12,10 +13,12 @@ import { unlockDocument } from "./reader/passwords";
 import { readerFor } from "./reader/reader";
 import { followFileChanges, reloadingHint } from "./reader/reload";
 import { activeEntry, activeTab, type ScrollRequest, type SidebarTab } from "./reader/state";
+import { endPresentation, fullscreenChanged, stepPresentation, viewModeOf } from "./reader/views";
 import type { Services } from "./services";
 import type { LinkTarget } from "./types";
 import { ErrorBanner } from "./shell/ErrorBanner";
 import { FindBar } from "./shell/FindBar";
+import { useChromeReveal } from "./shell/fullscreenChrome";
 import { RecentDocuments } from "./shell/RecentDocuments";
 import { TabStrip } from "./shell/TabStrip";
 import { Toolbar } from "./shell/Toolbar";
@@ -59,6 +62,7 @@ export function App({ services, printEnv }: AppProps) {
   useEffect(() => followScrolling(reader.memory), [reader]);
   useLayoutEffect(() => followFileChanges(reader.reloads), [reader]);
   useEffect(() => followHistoryButtons((direction) => reader.goInHistory(direction)), [reader]);
+  useLayoutEffect(() => onHostEvent("fullscreen-changed", ({ on }) => fullscreenChanged(reader, on)), [reader]);
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -67,6 +71,7 @@ export function App({ services, printEnv }: AppProps) {
         hasDocument: activeTab(current) !== null,
         printOpen: current.printOpen,
         inTextField: isTextField(event.target),
+        presenting: current.presenting !== null,
       });
       if (decision.suppress) {
         event.preventDefault();
@@ -92,6 +97,9 @@ export function App({ services, printEnv }: AppProps) {
     (request: ScrollRequest) => reader.scrollHandled(request),
     [reader],
   );
+  const onZoom = useCallback((zoom: number) => reader.setZoom(zoom), [reader]);
+  const chrome = useRef<HTMLDivElement>(null);
+  const chromeShown = useChromeReveal(state.fullscreen, chrome);
 
   const stage = useRef<HTMLDivElement>(null);
   useViewerSize(stage, state.activeId, (size) => reader.setViewerSize(size));
@@ -118,7 +126,10 @@ export function App({ services, printEnv }: AppProps) {
   );
 
   return (
-    <div class={state.dark ? "app dark" : "app"}>
+    <div
+      class={`app${state.dark ? " dark" : ""}${state.fullscreen ? " fullscreen" : ""}${chromeShown ? " chrome-shown" : ""}`}
+    >
+      <div class="chrome" ref={chrome}>
       <Toolbar state={state} reader={reader} />
       {(tabs.length > 0 || state.openingPath !== null) && (
         <TabStrip
@@ -130,6 +141,7 @@ export function App({ services, printEnv }: AppProps) {
           pending={state.openingPath === null ? null : openingLabel(state.openingPath)}
         />
       )}
+      </div>
       {state.error !== null && <ErrorBanner message={state.error} />}
       <div class="body">
         {entry && state.sidebarOpen && (
@@ -174,6 +186,8 @@ export function App({ services, printEnv }: AppProps) {
               currentHit={state.currentHit}
               prefetchTargets={prefetchTargets}
               onFollowLink={onFollowLink}
+              mode={viewModeOf(state)}
+              onZoom={onZoom}
             />
           </div>
         ) : tab?.locked ? (
@@ -202,6 +216,15 @@ export function App({ services, printEnv }: AppProps) {
           </div>
         )}
       </div>
+      {state.presenting !== null && entry && (
+        <Presentation
+          doc={entry.doc}
+          page={Math.min(state.presenting, entry.doc.page_count - 1)}
+          rotation={entry.rotation ?? 0}
+          onNext={() => stepPresentation(reader, "next")}
+          onEnd={() => endPresentation(reader)}
+        />
+      )}
       {state.printOpen && entry && (
         <PrintDialog
           key={entry.doc.id}

@@ -45,6 +45,7 @@ export interface Commands {
   /** Whether each path names an existing file, in order. */
   files_exist: { args: { paths: string[] }; result: boolean[] };
   open_external: { args: { url: string }; result: null };
+  set_fullscreen: { args: { on: boolean }; result: null };
 }
 
 export type CommandName = keyof Commands;
@@ -109,6 +110,8 @@ export interface HostEvents {
   "file-changed": { path: string };
   /** The file of an open document was deleted or renamed away. */
   "file-removed": { path: string };
+  /** The window went full screen or left it. */
+  "fullscreen-changed": { on: boolean };
 }
 
 export type HostEventName = keyof HostEvents;
@@ -120,6 +123,7 @@ const listeners: { [K in HostEventName]: Set<Listener<K>> } = {
   "files-opened": new Set(),
   "file-changed": new Set(),
   "file-removed": new Set(),
+  "fullscreen-changed": new Set(),
 };
 
 // The payload comes from outside the page; only well-formed ones reach the listeners.
@@ -140,6 +144,9 @@ function parsePayload<K extends HostEventName>(name: K, payload: unknown): HostE
   }
   if (name === "file-changed" || name === "file-removed") {
     return typeof record.path === "string" ? ({ path: record.path } as HostEvents[K]) : null;
+  }
+  if (name === "fullscreen-changed") {
+    return typeof record.on === "boolean" ? ({ on: record.on } as HostEvents[K]) : null;
   }
   const phase = record.phase;
   return phase === "enter" || phase === "leave" ? ({ phase } as HostEvents[K]) : null;

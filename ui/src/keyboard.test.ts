@@ -97,6 +97,36 @@ describe("decideKey while printing", () => {
   });
 });
 
+describe("decideKey for the ways of viewing", () => {
+  it.each<[string, Mods, Partial<KeyContext>, KeyCommand | null, boolean]>([
+    ["ArrowLeft", "ctrl", {}, "rotate-left", true],
+    ["ArrowRight", "ctrl", {}, "rotate-right", true],
+    ["ArrowRight", "ctrl", { inTextField: true }, null, false],
+    ["ArrowRight", "", {}, null, false],
+    ["d", "", {}, "toggle-spreads", false],
+    ["d", "", { inTextField: true }, null, false],
+    ["d", "ctrl", {}, null, false],
+    ["F11", "", {}, "fullscreen", true],
+    ["F11", "", { hasDocument: false }, "fullscreen", true],
+    ["F5", "", {}, "present", true],
+    ["F5", "", { hasDocument: false }, null, true],
+    // While presenting, only its own keys act, and none reaches the web view.
+    [" ", "", { presenting: true }, "present-next", true],
+    ["PageDown", "", { presenting: true }, "present-next", true],
+    ["ArrowDown", "", { presenting: true }, "present-next", true],
+    ["Backspace", "", { presenting: true }, "present-previous", true],
+    ["ArrowUp", "", { presenting: true }, "present-previous", true],
+    ["Home", "", { presenting: true }, "present-first", true],
+    ["End", "", { presenting: true }, "present-last", true],
+    ["Escape", "", { presenting: true }, "escape", true],
+    ["F11", "", { presenting: true }, "fullscreen", true],
+    ["f", "ctrl", { presenting: true }, null, true],
+    ["ArrowRight", "ctrl", { presenting: true }, null, true],
+  ])("%j with %j in %j → %s", (key, mods, context, command, suppress) => {
+    expect(press(key, mods, context)).toEqual({ command, suppress });
+  });
+});
+
 describe("isTextField", () => {
   it("counts single-line boxes and text areas, not radios or buttons", () => {
     const input = (type: string) => Object.assign(document.createElement("input"), { type });

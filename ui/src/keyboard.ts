@@ -22,7 +22,16 @@ export type KeyCommand =
   | "select-page-text"
   | "reload"
   | "back"
-  | "forward";
+  | "forward"
+  | "rotate-left"
+  | "rotate-right"
+  | "toggle-spreads"
+  | "fullscreen"
+  | "present"
+  | "present-next"
+  | "present-previous"
+  | "present-first"
+  | "present-last";
 
 export interface KeyInput {
   key: string;
@@ -37,6 +46,8 @@ export interface KeyContext {
   printOpen: boolean;
   /** The key comes from a single-line input box or a text area. */
   inTextField: boolean;
+  /** A presentation runs: its keys step through the pages, and the others do nothing. */
+  presenting?: boolean;
 }
 
 export interface KeyDecision {
@@ -55,9 +66,34 @@ export function isTextField(target: EventTarget | null): boolean {
   return target instanceof HTMLInputElement && singleLineTypes.has(target.type);
 }
 
+const presentationKeys: Readonly<Record<string, KeyCommand>> = {
+  " ": "present-next",
+  ArrowRight: "present-next",
+  ArrowDown: "present-next",
+  PageDown: "present-next",
+  Enter: "present-next",
+  ArrowLeft: "present-previous",
+  ArrowUp: "present-previous",
+  PageUp: "present-previous",
+  Backspace: "present-previous",
+  Home: "present-first",
+  End: "present-last",
+  Escape: "escape",
+  F5: "escape",
+};
+
+function decidePresentationKey(event: KeyInput): KeyDecision {
+  const command = event.ctrlKey || event.metaKey ? undefined : presentationKeys[event.key];
+  // Nothing else reaches the column hidden behind the presentation, nor the window (F11 aside).
+  return { command: command ?? (event.key === "F11" ? "fullscreen" : null), suppress: true };
+}
+
 export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
   if (context.printOpen) {
     return ignore;
+  }
+  if (context.presenting) {
+    return decidePresentationKey(event);
   }
   const mod = event.ctrlKey || event.metaKey;
   const key = event.key;
@@ -109,8 +145,21 @@ export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
   if (event.altKey && !mod && (key === "ArrowLeft" || key === "ArrowRight")) {
     return needsDocument(key === "ArrowLeft" ? "back" : "forward", true);
   }
+  if (key === "F11") {
+    return { command: "fullscreen", suppress: true };
+  }
+  if (key === "F5") {
+    return needsDocument("present", true);
+  }
   if (!doc || context.inTextField) {
     return ignore;
+  }
+  // In a text field these move by words; they act on the view only outside one.
+  if (mod && !event.shiftKey && (key === "ArrowLeft" || key === "ArrowRight")) {
+    return { command: key === "ArrowLeft" ? "rotate-left" : "rotate-right", suppress: true };
+  }
+  if (!mod && !event.shiftKey && letter === "d") {
+    return { command: "toggle-spreads", suppress: false };
   }
   if (!mod && !event.shiftKey && key === "r") {
     return { command: "reload", suppress: false };

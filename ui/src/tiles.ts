@@ -16,10 +16,12 @@ function currentBase(): string {
 
 /**
  * The cacheable image address of a page at a width in device pixels; `night` asks for the page
- * in night colours with its pictures kept as they are.
+ * in night colours with its pictures kept as they are, `rotation` turns it clockwise by that many
+ * degrees (0, 90, 180 or 270; the width is the turned image's).
  */
-export function tileUrl(id: DocumentId, page: number, width: number, night = false): string {
-  return `${currentBase()}/${id}/${page}?w=${width}${night ? nightParameter : ""}`;
+export function tileUrl(id: DocumentId, page: number, width: number, night = false, rotation = 0): string {
+  const turn = rotation === 0 ? "" : `&r=${rotation}`;
+  return `${currentBase()}/${id}/${page}?w=${width}${night ? nightParameter : ""}${turn}`;
 }
 
 const nightParameter = "&night=1";

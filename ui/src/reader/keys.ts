@@ -2,6 +2,14 @@ import type { KeyCommand } from "../keyboard";
 import { selectPageText } from "../viewer/textSelection";
 import type { Reader } from "./reader";
 import { activeEntry, activeTab } from "./state";
+import {
+  endPresentation,
+  rotateView,
+  setFullscreen,
+  startPresentation,
+  stepPresentation,
+  toggleSpreads,
+} from "./views";
 
 /** Carries out a keyboard command on the reader's current state. */
 export function runKeyCommand(reader: Reader, command: KeyCommand): void {
@@ -30,9 +38,23 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
       }
       return;
     case "escape":
-      if (state.findOpen) {
+      // The innermost thing open ends first: the presentation, the find bar, then full screen.
+      if (state.presenting !== null) {
+        endPresentation(reader);
+      } else if (state.findOpen) {
         reader.closeFind();
+      } else if (state.fullscreen) {
+        void setFullscreen(reader, false);
       }
+      return;
+    case "fullscreen":
+      void setFullscreen(reader, !state.fullscreen);
+      return;
+    case "present-next":
+    case "present-previous":
+    case "present-first":
+    case "present-last":
+      stepPresentation(reader, command.slice("present-".length) as "next" | "previous" | "first" | "last");
       return;
     case "zoom-in":
     case "zoom-out":
@@ -74,6 +96,16 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
     case "back":
     case "forward":
       reader.goInHistory(command);
+      return;
+    case "rotate-left":
+    case "rotate-right":
+      rotateView(reader, command === "rotate-left" ? -1 : 1);
+      return;
+    case "toggle-spreads":
+      toggleSpreads(reader);
+      return;
+    case "present":
+      startPresentation(reader);
       return;
   }
 }

@@ -1,10 +1,11 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { fakeHost, MemoryStore, pages } from "../testing/fakeHost";
 import { loadMemory, memoryKey, memoryLimit, withReading, type Remembered } from "./memory";
 import { loadPrefs, prefsKey } from "./prefs";
 import { Reader } from "./reader";
 import { saveSession } from "./session";
 import { activeEntry } from "./state";
+import { rotateView } from "./views";
 
 function stored(key: string, text: string) {
   const store = new MemoryStore();
@@ -24,13 +25,13 @@ describe("loadMemory", () => {
 
   it("keeps what is sound in each entry, latest first", () => {
     const text = JSON.stringify([
-      { path: "/old.pdf", page: 3, at: 0.25, fit: "custom", zoom: 1.5, read: 10 },
-      { path: "/new.pdf", page: -1, at: "x", fit: "sideways", zoom: 1.5, read: 20 },
-      { path: "/odd.pdf", page: 2.5, fit: "page", zoom: 0, read: "yesterday", extra: true },
+      { path: "/old.pdf", page: 3, at: 0.25, fit: "custom", zoom: 1.5, rotation: 270, read: 10 },
+      { path: "/new.pdf", page: -1, at: "x", fit: "sideways", zoom: 1.5, rotation: 45, read: 20 },
+      { path: "/odd.pdf", page: 2.5, fit: "page", zoom: 0, rotation: "90", read: "yesterday", extra: true },
     ]);
     expect(loadMemory(stored(memoryKey, text))).toEqual([
       { path: "/new.pdf", page: 0, fit: "width", zoom: 1, read: 20 },
-      { path: "/old.pdf", page: 3, at: 0.25, fit: "custom", zoom: 1.5, read: 10 },
+      { path: "/old.pdf", page: 3, at: 0.25, fit: "custom", zoom: 1.5, rotation: 270, read: 10 },
       { path: "/odd.pdf", page: 0, fit: "width", zoom: 1, read: 0 },
     ]);
   });
@@ -87,6 +88,23 @@ describe("the reader's memory", () => {
     await reader.openPath("/a.pdf");
     expect(activeEntry(reader.state)?.page).toBe(39);
     expect(reader.state).toMatchObject({ fit: "custom", zoom: 1.5, scrollTo: { page: 39 } });
+  });
+
+  it("opens a document again turned as it was left, and a reload keeps the turn", async () => {
+    const host = await readAndLeave((reader) => {
+      rotateView(reader, -1);
+    });
+    expect(loadMemory(host.storage)[0]).toMatchObject({ path: "/a.pdf", rotation: 270 });
+    const reader = new Reader(host.services);
+    await reader.openPath("/a.pdf");
+    expect(activeEntry(reader.state)?.rotation).toBe(270);
+    const before = activeEntry(reader.state)!.doc.id;
+    reader.reloads.reloadActive();
+    await vi.waitFor(() => expect(activeEntry(reader.state)?.doc.id).not.toBe(before));
+    expect(activeEntry(reader.state)?.rotation).toBe(270);
+    rotateView(reader, 1);
+    expect(activeEntry(reader.state)).not.toHaveProperty("rotation");
+    reader.dispose();
   });
 
   it("lets a page asked for, and the session's page, win over the remembered one", async () => {

@@ -5,6 +5,7 @@
 import type { FitMode } from "../layout";
 import { samePath } from "../paths";
 import type { KeyValueStore } from "../services";
+import { isRotation, type Rotation } from "../view/rotation";
 import { activeEntry, type ReaderState } from "./state";
 
 export const memoryKey = "pellam.documents.v1";
@@ -21,6 +22,8 @@ export interface Remembered {
   at?: number;
   fit: FitMode;
   zoom: number;
+  /** The view's turn, clockwise; absent: upright. */
+  rotation?: Rotation;
   /** When it was last read, in milliseconds since 1970. */
   read: number;
 }
@@ -39,7 +42,7 @@ function readEntry(value: unknown): Remembered | null {
   if (typeof value !== "object" || value === null) {
     return null;
   }
-  const { path, page, at, fit, zoom, read } = value as Record<string, unknown>;
+  const { path, page, at, fit, zoom, rotation, read } = value as Record<string, unknown>;
   if (typeof path !== "string" || path === "") {
     return null;
   }
@@ -50,6 +53,7 @@ function readEntry(value: unknown): Remembered | null {
     ...(isNumber(at) && Math.abs(at) <= 1000 ? { at } : {}),
     fit: sound ? (fit as FitMode) : "width",
     zoom: sound ? (zoom as number) : 1,
+    ...(isRotation(rotation) && rotation !== 0 ? { rotation } : {}),
     read: isNumber(read) ? read : 0,
   };
 }
@@ -147,7 +151,19 @@ export function readingOf(state: ReaderState, placeIn: (page: number) => number 
     return null;
   }
   const { page, at } = state.scrollTo ?? { page: entry.page, at: placeIn(entry.page) };
-  return { path: entry.doc.path, page, ...(at === undefined ? {} : { at }), fit: state.fit, zoom: state.zoom };
+  return {
+    path: entry.doc.path,
+    page,
+    ...(at === undefined ? {} : { at }),
+    fit: state.fit,
+    zoom: state.zoom,
+    ...keptRotation(entry),
+  };
+}
+
+/** The turn of a tab or a remembered document, to carry over to another entry; nothing when upright. */
+export function keptRotation(from: { rotation?: Rotation } | undefined): { rotation?: Rotation } {
+  return from?.rotation ? { rotation: from.rotation } : {};
 }
 
 /** Whether a change moved the reader: another document, page, fit or zoom, or a scroll carried out. */
@@ -157,6 +173,7 @@ export function readingMoved(before: ReaderState, after: ReaderState): boolean {
     activeEntry(before)?.page !== activeEntry(after)?.page ||
     before.fit !== after.fit ||
     before.zoom !== after.zoom ||
+    activeEntry(before)?.rotation !== activeEntry(after)?.rotation ||
     (before.scrollTo !== null && after.scrollTo === null)
   );
 }

@@ -6,6 +6,7 @@
 import { errorText } from "../bridge";
 import type { Invoke } from "../bridge";
 import type { DocumentId } from "../types";
+import { keptRotation } from "./memory";
 import { openFailure } from "./messages";
 import { readDocumentParts } from "./documentParts";
 import { openDocument } from "./openDocument";
@@ -79,7 +80,7 @@ export async function unlockDocument(
     return "closed";
   }
   const page = Math.max(0, Math.min(documents[position]!.page, doc.page_count - 1));
-  const opened: DocumentEntry = { doc, outline, labels, page };
+  const opened: DocumentEntry = { doc, outline, labels, page, ...keptRotation(documents[position]) };
   host.update({
     documents: documents.map((entry, i) => (i === position ? opened : entry)),
     ...(activeId === id ? { activeId: doc.id, scrollTo: { page } } : {}),

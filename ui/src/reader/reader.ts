@@ -3,11 +3,12 @@
 // operation that follows immediately already sees the change.
 
 import { errorText } from "../bridge";
-import { fitScale, steppedZoom, zoomOfScale, type FitMode, type Size } from "../layout";
+import { steppedZoom, zoomOfScale, type FitMode, type Size } from "../layout";
 import { pageBoxText, pageOfInput } from "../pageLabels";
 import { fileName, isPdfPath, samePath } from "../paths";
 import type { Services } from "../services";
 import type { DocumentId, LinkTarget } from "../types";
+import { viewScale } from "../view/viewLayout";
 import { pageLinks } from "../viewer/pageLinks";
 import { textLayouts } from "../viewer/textLayouts";
 import { readDocumentParts } from "./documentParts";
@@ -17,6 +18,7 @@ import { openFailure, plainFailure } from "./messages";
 import { openDocument } from "./openDocument";
 import {
   DocumentMemory,
+  keptRotation,
   readingMoved,
   readingOf,
   rememberedView,
@@ -25,6 +27,7 @@ import {
 } from "./memory";
 import { destinationScroll, followLink, jumpPatch, stepPatch } from "./navigation";
 import { lockedEntry, needsPassword } from "./passwords";
+import { rotationOf, turnedTop, viewModeOf } from "./views";
 import { loadPrefs, prefsDiffer, prefsOf, savePrefs } from "./prefs";
 import { Reloader, shownPlace } from "./reload";
 import { loadSession, saveSession, sessionRecord } from "./session";
@@ -67,7 +70,7 @@ export class Reader implements FindHost {
   /** Where each document was last read, and the most recent ones. */
   readonly memory: DocumentMemory;
 
-  constructor(private readonly services: Services) {
+  constructor(readonly services: Services) {
     this.current = { ...initialState, ...loadPrefs(services.storage) };
     this.memory = new DocumentMemory(services.storage, () => readingOf(this.current, shownPlace));
     this.find = new FindDriver(this, services);
@@ -163,7 +166,7 @@ export class Reader implements FindHost {
       const text = errorText(reason);
       if (needsPassword(text)) {
         // Not a failure: the document's tab asks for the password.
-        return this.addEntry(lockedEntry(path, page), activate, remembered);
+        return this.addEntry({ ...lockedEntry(path, page), ...keptRotation(remembered) }, activate, remembered);
       }
       this.update(
         quiet
@@ -175,7 +178,7 @@ export class Reader implements FindHost {
     const { outline, labels } = await readDocumentParts(this.services.invoke, doc.id, doc.page_count);
     // A document without pages starts at 0 too; it has nothing to show either way.
     const start = Math.max(0, Math.min(page, doc.page_count - 1));
-    return this.addEntry({ doc, outline, labels, page: start }, activate, remembered);
+    return this.addEntry({ doc, outline, labels, page: start, ...keptRotation(remembered) }, activate, remembered);
   }
 
   /** Adds the tab; an activated document comes back in the view it was last read in. */
@@ -382,7 +385,8 @@ export class Reader implements FindHost {
   shownZoom(): number {
     const { fit, zoom } = this.current;
     const entry = activeEntry(this.current);
-    return fit === "custom" ? zoom : zoomOfScale(fitScale(fit, zoom, entry?.doc.pages ?? [], this.viewerSize));
+    const pages = entry?.doc.pages ?? [];
+    return fit === "custom" ? zoom : zoomOfScale(viewScale(fit, zoom, pages, this.viewerSize, viewModeOf(this.current)));
   }
 
   stepZoom(direction: 1 | -1): void {
@@ -458,7 +462,7 @@ export class Reader implements FindHost {
     if (index < 0 || index >= results.count) {
       return;
     }
-    const to = { page: results.page(index), at: results.top(index) };
+    const to = { page: results.page(index), at: turnedTop(results, index, rotationOf(this.current)) };
     // A result on another page is a jump; stepping through the results of one page is not.
     if (to.page !== currentPage(this.current)) {
       this.update({ currentHit: index, ...jumpPatch(this.current, to, shownPlace) });

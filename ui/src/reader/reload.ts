@@ -11,6 +11,7 @@ import { fileName } from "../paths";
 import type { DocumentId, DocumentInfo } from "../types";
 import { pageLinks } from "../viewer/pageLinks";
 import { textLayouts } from "../viewer/textLayouts";
+import { keptRotation } from "./memory";
 import type { BannerMessage } from "./messages";
 import { readDocumentParts, type DocumentParts } from "./documentParts";
 import type { History } from "./history";
@@ -212,7 +213,9 @@ export class Reloader {
     const removedBanner = error !== null && error.text === removedMessage(path).text;
     this.host.update({
       // Back and Forward still lead through the document; a place beyond its pages goes to its last.
-      documents: documents.map((entry, i) => (i === position ? { ...next, page, ...keptHistory(old, next) } : entry)),
+      documents: documents.map((entry, i) =>
+        i === position ? { ...next, page, ...keptHistory(old, next), ...keptRotation(old) } : entry,
+      ),
       ...(active ? { activeId: next.doc.id, scrollTo } : {}),
       ...(removedBanner ? { error: null } : {}),
     });
@@ -227,7 +230,7 @@ export class Reloader {
       return;
     }
     const old = documents[position]!;
-    const locked = lockedEntry(path, old.page);
+    const locked = { ...lockedEntry(path, old.page), ...keptRotation(old) };
     this.host.update({
       documents: documents.map((entry, i) => (i === position ? locked : entry)),
       ...(activeId === old.doc.id ? { activeId: locked.doc.id, scrollTo: null } : {}),

@@ -1,6 +1,7 @@
 // The reader's root state: open documents, tabs, and the view settings shared by all documents.
 
 import type { FitMode } from "../layout";
+import type { Rotation } from "../view/rotation";
 import type { DocumentId, DocumentInfo, OutlineNode, PageLabels } from "../types";
 import { FindResults } from "./findResults";
 import type { History } from "./history";
@@ -23,6 +24,8 @@ export interface DocumentEntry {
   locked?: true;
   /** The document's file changed and it is being opened again (see reload.ts). */
   reloading?: true;
+  /** The view's turn, clockwise; absent: upright. */
+  rotation?: Rotation;
 }
 
 /**
@@ -65,6 +68,13 @@ export interface ReaderState {
   capped: boolean;
   printOpen: boolean;
   restored: boolean;
+  /** Pages side by side in pairs, the first alone when `cover` is on. */
+  spreads: boolean;
+  cover: boolean;
+  /** The window is full screen (as the host last told). */
+  fullscreen: boolean;
+  /** The page shown by the presentation, or null when none runs. */
+  presenting: number | null;
 }
 
 export const initialState: ReaderState = {
@@ -89,6 +99,10 @@ export const initialState: ReaderState = {
   capped: false,
   printOpen: false,
   restored: false,
+  spreads: false,
+  cover: true,
+  fullscreen: false,
+  presenting: null,
 };
 
 /** The active document, unless its tab still waits for a password. */

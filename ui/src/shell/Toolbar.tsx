@@ -4,6 +4,7 @@ import { historyOf } from "../reader/navigation";
 import type { Reader } from "../reader/reader";
 import { activeEntry, type ReaderState } from "../reader/state";
 import { focusViewer } from "./focus";
+import { ViewControls } from "./ViewControls";
 import { zoomChoice, zoomMenu } from "./zoomMenu";
 
 export interface ToolbarProps {
@@ -113,6 +114,7 @@ export function Toolbar({ state, reader }: ToolbarProps) {
           <button type="button" class="zoom-button" aria-label="Zoom in" onClick={() => reader.stepZoom(1)}>
             +
           </button>
+          <ViewControls state={state} reader={reader} />
           <button
             type="button"
             title="Find in document (Ctrl+F)"

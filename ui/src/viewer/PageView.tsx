@@ -3,6 +3,7 @@ import type { PageBox } from "../layout";
 import { pure } from "../pure";
 import { tileUrl } from "../tiles";
 import type { DocumentId, LinkTarget } from "../types";
+import { overlayPlacement, type Rotation } from "../view/rotation";
 import type { PageHit } from "./hits";
 import { ImageSlot } from "./ImageSlot";
 import { LinkLayer } from "./LinkLayer";
@@ -28,6 +29,8 @@ export interface PageViewProps {
   onDrawn?: (() => void) | undefined;
   /** Follows a link of the page. */
   onFollowLink: (target: LinkTarget) => void;
+  /** The view's turn: the image is drawn turned, and the overlays turn with it. */
+  rotation?: Rotation;
 }
 
 /**
@@ -39,7 +42,10 @@ export interface PageViewProps {
 function PageViewContent(props: PageViewProps) {
   const { doc, index, box, top, renderWidth, ratio, priority, dark, hits, currentHit, onDrawn, onFollowLink } =
     props;
-  const url = tileUrl(doc, index, renderWidth, dark);
+  const rotation = props.rotation ?? 0;
+  const url = tileUrl(doc, index, renderWidth, dark, rotation);
+  // Text, highlights and links are placed on the upright page; this layer turns them.
+  const overlay = overlayPlacement(rotation, box.width, box.height);
   const { shown, image, failed } = useTileImage(url, priority);
 
   // A page that cannot be rendered counts as drawn too: its message is what there is to see.
@@ -72,13 +78,19 @@ function PageViewContent(props: PageViewProps) {
           width={shown === url ? renderWidth / ratio : null}
         />
       )}
+      <div
+        class="page-overlay"
+        style={{ width: `${overlay.width}px`, height: `${overlay.height}px`, transform: overlay.transform }}
+      >
       {/* Under the find highlights, which let the pointer through to it. */}
       {shown !== null && (
         <TextLayer
           doc={doc}
           index={index}
-          width={box.width}
-          height={box.height}
+          // Laid out afresh for a turn: its runs keep the shape they were laid out in.
+          key={rotation}
+          width={overlay.width}
+          height={overlay.height}
           urgent={priority === TilePriority.Visible}
           onText={setHasText}
         />
@@ -101,6 +113,7 @@ function PageViewContent(props: PageViewProps) {
           />
         )),
       )}
+      </div>
       {failed && <div class="page-error">Could not render page {n}</div>}
     </div>
   );

@@ -83,11 +83,9 @@ describe("text layer", () => {
     await showImage(0);
     expect(asked).toEqual([0]);
     const layer = page.querySelector(".text-layer")!;
-    expect([...page.children].map((child) => child.className)).toEqual([
-      "page-img-slot",
-      "text-layer",
-      "hit",
-    ]);
+    expect([...page.children].map((child) => child.className)).toEqual(["page-img-slot", "page-overlay"]);
+    const overlay = page.querySelector(".page-overlay")!;
+    expect([...overlay.children].map((child) => child.className)).toEqual(["text-layer", "hit"]);
     const runs = [...layer.querySelectorAll("span")];
     expect(runs.map((run) => run.textContent)).toEqual(["Hello world", "down"]);
     expect(runs[0]!.style.left).toBe("10%");

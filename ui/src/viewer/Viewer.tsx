@@ -1,19 +1,23 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
-import {
-  fitScale,
-  keptScrollOffset,
-  layoutPages,
-  pageGap,
-  type FitMode,
-  type Layout,
-  type PageBox,
-  type Size,
-} from "../layout";
+import { keptScrollOffset, pageGap, zoomOfScale, type FitMode, type PageBox, type Size } from "../layout";
 import { pure } from "../pure";
 import type { ScrollRequest } from "../reader/state";
 import type { DocumentInfo, LinkTarget } from "../types";
 import { tileUrl } from "../tiles";
-import { mostVisiblePage, pageImageWidth, visibleRange } from "../visibility";
+import { pageImageWidth } from "../visibility";
+import type { SpreadLayout } from "../view/spreads";
+import {
+  keptAcrossLayouts,
+  offsetsShowing,
+  pagesInView,
+  pointOnPage,
+  plainView,
+  viewLayout,
+  viewScale,
+  type PagePoint,
+  type ViewMode,
+} from "../view/viewLayout";
+import { clampZoom, useWheelZoom, zoomAfterWheel } from "../view/wheelZoom";
 import { devicePixelRatio } from "./pixelRatio";
 import type { HitsByPage } from "./hits";
 import { noPagesLabel, openingLabel } from "./labels";
@@ -43,15 +47,20 @@ export interface ViewerProps {
   prefetchTargets?: readonly ScrollRequest[];
   /** Follows a link of a page; a stable function, so that pages are not redrawn for it. */
   onFollowLink: (target: LinkTarget) => void;
+  /** The document's turn, and spreads; upright in one column when absent. */
+  mode?: ViewMode;
+  /** Ctrl+wheel or a pinch asks for this zoom, about the pointer. */
+  onZoom?: (zoom: number) => void;
 }
 
 /** The column offset that a scroll request leads to: `at` of the page (a fraction of its height)
- * at `viewAt` of the view's height (a third unless given), or the page's top with the gap above it. */
-function targetOffset(box: PageBox, request: ScrollRequest, viewHeight: number): number {
+ * at `viewAt` of the view's height (a third unless given), or the top of the page's row with the
+ * gap above it. */
+function targetOffset(box: PageBox, rowTop: number, request: ScrollRequest, viewHeight: number): number {
   const { at, viewAt } = request;
   return Math.max(
     0,
-    at === undefined ? box.top - pageGap : box.top + at * box.height - viewHeight * (viewAt ?? 1 / 3),
+    at === undefined ? rowTop - pageGap : box.top + at * box.height - viewHeight * (viewAt ?? 1 / 3),
   );
 }
 
@@ -71,7 +80,16 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
   const reported = useRef<number | null>(null);
   const frame = useRef<number | null>(null);
   const settle = useRef<number | null>(null);
-  const previous = useRef<{ scale: number; layout: Layout } | null>(null);
+  const previous = useRef<{ scale: number; layout: SpreadLayout; mode: ViewMode } | null>(null);
+  const mode = props.mode ?? plainView;
+  // Horizontal scroll position: in spreads the page of a pair seen most is the current one.
+  const [left, setLeft] = useState(0);
+  // The page last gone to: current while its row is, though its pair partner shows as much.
+  const [chosen, setChosen] = useState<number | null>(null);
+  // A wheel zoom's point to keep under the pointer, kept while the pointer stays; `due` while a
+  // zoom asked for has not been drawn yet. And the zoom asked for but not drawn yet.
+  const anchor = useRef<{ point: PagePoint; atX: number; atY: number; due: boolean } | null>(null);
+  const wantedZoom = useRef<number | null>(null);
   const placeRef = useRef(place);
   placeRef.current = place;
   const offset = place.offset;
@@ -97,8 +115,41 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     };
   }, []);
 
-  const scale = fitScale(fit, zoom, doc.pages, size);
-  const layout = useMemo(() => layoutPages(doc.pages, scale, size.width), [doc.pages, scale, size.width]);
+  const scale = viewScale(fit, zoom, doc.pages, size, mode);
+  const layout = useMemo(
+    () => viewLayout(doc.pages, scale, size.width, mode),
+    [doc.pages, scale, size.width, mode],
+  );
+  const scaleRef = useRef(scale);
+  scaleRef.current = scale;
+
+  useWheelZoom(element, (step, at) => {
+    const el = element.current;
+    if (!el || !props.onZoom) {
+      return;
+    }
+    const from = wantedZoom.current ?? zoomOfScale(scaleRef.current);
+    const to = "pixels" in step ? zoomAfterWheel(from, step.pixels) : clampZoom(from * step.factor);
+    if (to === from) {
+      return;
+    }
+    const bounds = el.getBoundingClientRect();
+    const atX = at.clientX - bounds.left;
+    const atY = at.clientY - bounds.top;
+    const kept = anchor.current;
+    if (!kept || kept.atX !== atX || kept.atY !== atY) {
+      const drawnLayout = previous.current?.layout ?? layout;
+      const point = pointOnPage(drawnLayout, el.scrollLeft + atX, placeRef.current.offset + atY);
+      anchor.current = point ? { point, atX, atY, due: true } : null;
+    } else {
+      kept.due = true;
+    }
+    wantedZoom.current = to;
+    props.onZoom(to);
+  }, () => {
+    // The next zoom starts from wherever the reader has scrolled to meanwhile.
+    anchor.current = null;
+  });
   const geometry = useRef({ total: layout.totalHeight, view: size.height });
   geometry.current = { total: layout.totalHeight, view: size.height };
 
@@ -122,6 +173,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
         frame.current = null;
         const { total, view } = geometry.current;
         show(followScroll(placeRef.current, element.current?.scrollTop ?? 0, total, view));
+        setLeft(element.current?.scrollLeft ?? 0);
       });
     }
     if (settle.current !== null) {
@@ -144,14 +196,22 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     show(placeAt(top, layout.totalHeight, size.height));
   };
 
-  // Across a scale change the view keeps the same point of the current page at its top. The kept
-  // place is drawn from the first render at the new scale, so the pages of the old position are
-  // never asked for at the new size; the scrolling element follows before the frame is painted.
+  // Across a scale change, a turn or spreads the view keeps the reading position; a wheel zoom
+  // keeps the point under the pointer instead. The kept place is drawn from the first render of
+  // the new layout, so the pages of the old position are never asked for at the new size; the
+  // scrolling element follows before the frame is painted.
   const last = previous.current;
-  const keptOffset =
-    last && last.scale !== scale
-      ? keptScrollOffset(last.scale, scale, last.layout, layout, current, offset)
-      : null;
+  const changed = last !== null && (last.scale !== scale || last.mode !== mode);
+  const point = changed && anchor.current?.due ? anchor.current : null;
+  const aboutPointer =
+    point && last!.mode === mode ? offsetsShowing(point.point, layout, point.atX, point.atY) : null;
+  const keptOffset = !changed
+    ? null
+    : aboutPointer
+      ? aboutPointer.top
+      : last!.mode === mode
+        ? keptScrollOffset(last!.scale, scale, last!.layout, layout, current, offset)
+        : keptAcrossLayouts(last!.layout, layout, current, offset);
   const kept =
     keptOffset === null
       ? null
@@ -162,9 +222,18 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
         );
   const shown = kept ?? place;
   useLayoutEffect(() => {
-    previous.current = { scale, layout };
+    previous.current = { scale, layout, mode };
+    if (anchor.current?.due) {
+      anchor.current.due = false;
+    }
+    wantedZoom.current = null;
     if (kept) {
       show(kept);
+    }
+    if (aboutPointer) {
+      const el = element.current!;
+      el.scrollLeft = Math.max(0, aboutPointer.left);
+      setLeft(el.scrollLeft);
     }
   }, [scale, layout]);
 
@@ -175,13 +244,20 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     }
     const box = layout.pages[scrollTo.page];
     if (box) {
-      scrollElementTo(targetOffset(box, scrollTo, size.height));
+      scrollElementTo(targetOffset(box, layout.bands[scrollTo.page]!.top, scrollTo, size.height));
+      setChosen(scrollTo.page);
     }
     onScrollHandled(scrollTo);
   }, [scrollTo, size, layout]);
 
-  const range = visibleRange(layout.pages, shown.offset, size.height);
-  const most = mostVisiblePage(layout.pages, shown.offset, size.height);
+  const inView = pagesInView(
+    layout,
+    mode.spreads,
+    { top: shown.offset, left, width: size.width, height: size.height },
+    chosen,
+  );
+  const range = { first: inView.first, last: inView.last };
+  const most = inView.current;
 
   useEffect(() => {
     if (reported.current !== most) {
@@ -200,7 +276,8 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
   for (const target of measured ? (props.prefetchTargets ?? []) : []) {
     const box = layout.pages[target.page];
     if (box) {
-      const seen = visibleRange(layout.pages, targetOffset(box, target, size.height), size.height);
+      const top = targetOffset(box, layout.bands[target.page]!.top, target, size.height);
+      const seen = pagesInView(layout, mode.spreads, { top, left: 0, width: size.width, height: size.height }, null);
       for (let page = seen.first; page <= Math.min(seen.last, seen.first + maxAheadPerTarget - 1); page++) {
         if (page < firstView || page > lastView) {
           ahead.add(page);
@@ -209,7 +286,9 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     }
   }
   usePrefetch(
-    [...ahead].map((page) => tileUrl(doc.id, page, pageImageWidth(layout.pages[page]!.width, ratio), dark)),
+    [...ahead].map((page) =>
+      tileUrl(doc.id, page, pageImageWidth(layout.pages[page]!.width, ratio), dark, mode.rotation),
+    ),
   );
 
   // The page views ask for their images in their layout effects, which run before this view's:
@@ -256,6 +335,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
           currentHit={currentHit}
           onDrawn={drawn ? undefined : onDrawn}
           onFollowLink={onFollowLink}
+          rotation={mode.rotation}
         />,
       );
     }
