@@ -14,10 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<pellam::TileRequest> parsed = ParseTileUri(uri);
   if (!parsed)
     return 0;
-  const std::string written = "pdftile://localhost/" + std::to_string(parsed->id) + "/" +
-                              std::to_string(parsed->page) + "?w=" + std::to_string(parsed->width) +
-                              (parsed->uncached ? "&cache=0" : "") +
-                              (parsed->night ? "&night=1" : "");
+  std::string written = "pdftile://localhost/" + std::to_string(parsed->id) + "/" +
+                        std::to_string(parsed->page) + "?w=" + std::to_string(parsed->width);
+  if (parsed->uncached)
+    written += "&cache=0";
+  if (parsed->night)
+    written += "&night=1";
+  if (parsed->quarter_turns != 0)
+    written += "&r=" + std::to_string(parsed->quarter_turns * 90);
   if (ParseTileUri(written) != parsed)
     __builtin_trap();
   return 0;

@@ -132,12 +132,10 @@ def summary(values: list[float], unit: str = "ms") -> str:
             f"p95={p95:.3f} {unit} max={values[-1]:.3f} {unit}")
 
 
-def cpu_ms(app: App) -> dict[str, float]:
-    """Processor time used so far by the program and its web process, in ms: unlike frame
-    intervals, it barely moves when other work shares the machine."""
+def program_processes(app: App) -> list[tuple[str, Path]]:
+    """The program ("host") and the processes it started ("web process"), as /proc folders."""
     hosts = programs_with_data(app.home)
-    used = {"host": 0.0, "web process": 0.0}
-    tick = os.sysconf("SC_CLK_TCK")
+    found = []
     for entry in Path("/proc").iterdir():
         if not entry.name.isdigit():
             continue
@@ -145,11 +143,36 @@ def cpu_ms(app: App) -> dict[str, float]:
             stat = (entry / "stat").read_text()
         except OSError:
             continue
-        fields = stat[stat.rindex(")") + 2:].split()
-        pid, parent = int(entry.name), int(fields[1])
+        pid, parent = int(entry.name), int(stat[stat.rindex(")") + 2:].split()[1])
         if pid in hosts or parent in hosts:
-            used["host" if pid in hosts else "web process"] += \
-                (int(fields[11]) + int(fields[12])) * 1000 / tick
+            found.append(("host" if pid in hosts else "web process", entry))
+    return found
+
+
+def cpu_ms(app: App) -> dict[str, float]:
+    """Processor time used so far by the program and its web process, in ms: unlike frame
+    intervals, it barely moves when other work shares the machine."""
+    used = {"host": 0.0, "web process": 0.0}
+    tick = os.sysconf("SC_CLK_TCK")
+    for name, entry in program_processes(app):
+        try:
+            fields = (entry / "stat").read_text().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        used[name] += (int(fields[11]) + int(fields[12])) * 1000 / tick
+    return used
+
+
+def memory_kib(app: App) -> dict[str, int]:
+    """PSS in KiB of the program and of its web process (from /proc/PID/smaps_rollup)."""
+    used = {"host": 0, "web process": 0}
+    for name, entry in program_processes(app):
+        try:
+            rollup = (entry / "smaps_rollup").read_text()
+        except OSError:
+            continue
+        used[name] += next(int(line.split()[1]) for line in rollup.splitlines()
+                           if line.startswith("Pss:"))
     return used
 
 
@@ -423,8 +446,13 @@ def bench_document(document: Path, detail: bool, extra_env: dict[str, str],
                              READING_PACE_PX, READING_FRAMES // 2, detail)
             end = app.execute("const v = document.querySelector('.viewer');"
                               "return v.scrollHeight - v.clientHeight")
-            bench_scroll(app, "top to bottom, sidebar closed", 0, end / sweep_frames,
-                         sweep_frames, False)
+            for sweep in ("first", "second"):
+                bench_scroll(app, f"top to bottom, sidebar closed, {sweep} time", 0,
+                             end / sweep_frames, sweep_frames, False)
+                time.sleep(2)  # the renders the sweep started
+                pss = ", ".join(f"{name} {kib / 1024:.0f} MiB"
+                                for name, kib in memory_kib(app).items())
+                print(f"  memory (PSS) after the {sweep} sweep: {pss}")
     print(f"(driver log in {ARTIFACTS})")
 
 
