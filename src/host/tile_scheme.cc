@@ -1,8 +1,6 @@
 #include "src/host/tile_scheme.h"
 
 #include <gio/gio.h>
-#include <cstdio>
-#define TRACE(...) fprintf(stderr, "T %.1f ", g_get_monotonic_time() / 1000.0), fprintf(stderr, __VA_ARGS__)
 
 #include <memory>
 #include <string>
@@ -30,7 +28,6 @@ GBytes* BytesOfText(const std::string& text) {
 
 void FinishTileRequest(WebKitURISchemeRequest* request, const TileResponse& answer) {
   bool has_png = answer.status == 200 && answer.png;
-  TRACE("tile done %s\n", webkit_uri_scheme_request_get_uri(request));
   auto body = RefPtr<GBytes>::Adopt(has_png ? BytesOfPng(answer.png) : BytesOfText(answer.text));
   FinishSchemeRequest(request, body.get(), answer.status, /*content_type=*/nullptr, answer.headers);
 }
@@ -39,7 +36,6 @@ void ServeTile(WebKitURISchemeRequest* request, gpointer data) {
   const auto& state = *static_cast<const EngineState*>(data);
   // The request stays referenced until its answer is finished, possibly after a render.
   std::shared_ptr<WebKitURISchemeRequest> held = ShareWithMainThread(request);
-  TRACE("tile req %s\n", webkit_uri_scheme_request_get_uri(request));
   HandleTileRequest(state, webkit_uri_scheme_request_get_uri(request), [held](TileResponse answer) {
     RunOnMainThread([held, answer = std::move(answer)] { FinishTileRequest(held.get(), answer); });
   });
