@@ -14,10 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::optional<pellam::TileRequest> parsed = ParseTileUri(uri);
   if (!parsed)
     return 0;
-  const std::string written = "pdftile://localhost/" + std::to_string(parsed->id) + "/" +
-                              std::to_string(parsed->page) + "?w=" + std::to_string(parsed->width) +
-                              (parsed->uncached ? "&cache=0" : "") +
-                              (parsed->night ? "&night=1" : "");
+  const std::string written =
+      "pdftile://localhost/" + std::to_string(parsed->id) + "/" + std::to_string(parsed->page) +
+      "?w=" + std::to_string(parsed->width) + (parsed->uncached ? "&cache=0" : "") +
+      (parsed->night ? "&night=1" : "") +
+      (parsed->region
+           ? "&x=" + std::to_string(parsed->region->x) + "&y=" + std::to_string(parsed->region->y) +
+                 "&ts=" + std::to_string(parsed->region->size)
+           : "");
   if (ParseTileUri(written) != parsed)
     __builtin_trap();
   return 0;

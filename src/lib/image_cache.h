@@ -17,6 +17,10 @@ struct TileKey {
   DocumentId id = 0;
   uint32_t width = 0;  // the clamped width actually rendered
   bool night = false;  // drawn in night colours
+  // A region of the page drawn `width` wide: its column, row and size; size 0 for the whole page.
+  uint32_t x = 0;
+  uint32_t y = 0;
+  uint32_t region_size = 0;
   friend bool operator==(const TileKey&, const TileKey&) = default;
 };
 
