@@ -7,6 +7,8 @@ import type { PageHit } from "./hits";
 import { ImageSlot } from "./ImageSlot";
 import { LinkLayer } from "./LinkLayer";
 import { imageClass } from "./nightImage";
+import { usesRegions, wholeImageWidth } from "./regionGrid";
+import { RegionTiles } from "./RegionTiles";
 import { TextLayer } from "./TextLayer";
 import { TilePriority, useTileImage } from "./tileLoader";
 
@@ -39,7 +41,9 @@ export interface PageViewProps {
 function PageViewContent(props: PageViewProps) {
   const { doc, index, box, top, renderWidth, ratio, priority, dark, hits, currentHit, onDrawn, onFollowLink } =
     props;
-  const url = tileUrl(doc, index, renderWidth, dark);
+  // Above the region threshold the whole image is a preview under the regions in view.
+  const regions = usesRegions(renderWidth);
+  const url = tileUrl(doc, index, wholeImageWidth(renderWidth), dark);
   const { shown, image, failed } = useTileImage(url, priority);
 
   // A page that cannot be rendered counts as drawn too: its message is what there is to see.
@@ -69,7 +73,18 @@ function PageViewContent(props: PageViewProps) {
           alt={hasText ? "" : `Page ${n}`}
           // The image made for this box is drawn at its own size (at most half a pixel off the
           // box); an image of another width, kept while the new one comes, stretches to the box.
-          width={shown === url ? renderWidth / ratio : null}
+          width={shown === url && !regions ? renderWidth / ratio : null}
+        />
+      )}
+      {regions && (
+        <RegionTiles
+          doc={doc}
+          index={index}
+          pageWidth={renderWidth}
+          boxWidth={box.width}
+          boxHeight={box.height}
+          ratio={ratio}
+          dark={dark}
         />
       )}
       {/* Under the find highlights, which let the pointer through to it. */}
