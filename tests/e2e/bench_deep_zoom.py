@@ -60,10 +60,10 @@ return pages.every((page) => {
 
 # Runs `action` (script text), then resolves with the milliseconds until SHARP, or -1 at `limit`.
 UNTIL_SHARP = """
-const [action, limit, sharpText, done] = arguments;
-const sharp = new Function(sharpText);
+const [limit, done] = arguments;
+const sharp = () => { SHARP_BODY };
 const start = performance.now();
-new Function(action)();
+(() => { ACTION_BODY })();
 const check = () => {
   const t = performance.now() - start;
   if (t > 100 && sharp()) return done(t);
@@ -79,8 +79,8 @@ s.value = '400'; s.dispatchEvent(new Event('change', {bubbles: true}));
 document.querySelector('button[aria-label="Zoom in"]').click();"""
 
 SWEEP = """
-const [pageCount, sharpText, done] = arguments;
-const sharp = new Function(sharpText);
+const [pageCount, done] = arguments;
+const sharp = () => { SHARP_BODY };
 const v = document.querySelector('.viewer');
 const frames = 90;
 let frame = 0;
@@ -99,6 +99,13 @@ const step = () => {
 };
 requestAnimationFrame(step);
 """
+
+
+def until_sharp(app: App, action: str, limit_ms: int) -> float:
+    """Milliseconds from `action` (script text) until every page in view is sharp; -1 at the
+    limit. Scripts are sent whole: the page's content policy allows no evaluation of text."""
+    script = UNTIL_SHARP.replace("SHARP_BODY", SHARP).replace("ACTION_BODY", action)
+    return app.execute_async(script, limit_ms)
 
 
 def process_tree(root: int) -> dict[int, str]:
@@ -163,13 +170,13 @@ def one_run(program: str) -> dict[str, float]:
     try:
         result["ratio"] = app.execute("return window.devicePixelRatio")
         time.sleep(2)
-        result["zoom_ms"] = app.execute_async(UNTIL_SHARP, PICK_600, 30000, SHARP)
+        result["zoom_ms"] = until_sharp(app, PICK_600, 30000)
         root = harness.programs_with_data(home)[0]
         memory = PeakMemory(root)
         memory.start()
         step = "const v = document.querySelector('.viewer'); v.scrollTop += 792 * 8 + 8;"
         for _ in range(50):
-            app.execute_async(UNTIL_SHARP, step, 3000, SHARP)
+            until_sharp(app, step, 3000)
         memory.stop.set()
         memory.join()
         result.update({f"peak_{k}_mib": v for k, v in memory.peak.items()})
@@ -183,7 +190,7 @@ def one_run(program: str) -> dict[str, float]:
         time.sleep(2)
         count = app.execute("const t = document.querySelector('.page-count').textContent;"
                             "return Number(t.match(/(\\d+)\\D*$/)[1])")
-        result["sweep_landing_ms"] = app.execute_async(SWEEP, count, SHARP)
+        result["sweep_landing_ms"] = app.execute_async(SWEEP.replace("SHARP_BODY", SHARP), count)
     finally:
         app.close()
         display.stop()
@@ -203,7 +210,7 @@ def main() -> None:
             print(program, results[program][-1], flush=True)
     keys = list(results[options.programs[0]][0])
     print("\nmedians over", options.runs, "runs")
-    print("measure".ljust(20) + "".join(Path(p).parent.parent.parent.name[-18:].rjust(20) for p in options.programs))
+    print("measure".ljust(20) + "".join(Path(p).parents[3].name[-18:].rjust(20) for p in options.programs))
     for key in keys:
         print(key.ljust(20) + "".join(
             f"{statistics.median(r[key] for r in results[p]):20.1f}" for p in options.programs))
