@@ -31,6 +31,7 @@ void TileUris(const fs::path& folder) {
       "pdftile://localhost/+3/+0?cache=0&w=300&w=500",
       "pdftile://localhost/3/0?w=1024&night=1",
       "pdftile://localhost/3/0?w=800&r=90&night=1",
+      "pdftile://localhost/3/0?w=9792&x=4&y=7&ts=512&night=1",
       "pdftile://localhost/x/3/18446744073709551615?w=4294967295",
       "pdftile://localhost/4294967296/0?w=-5",
       "pdftile://localhost/3/?w=",

@@ -4,18 +4,23 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "src/lib/commands.h"
 #include "src/lib/json_records.h"
+#include "src/lib/tile_request.h"
 #include "src/pdfium/channel.h"
 #include "src/pdfium/engine.h"
+#include "src/pdfium/region_render.h"
 
 namespace pellam {
 namespace {
@@ -29,7 +34,9 @@ constexpr char kUsage[] =
     "       pellam-engine labels FILE\n"
     "       pellam-engine outline-target FILE INDEX[.INDEX...]\n"
     "       pellam-engine search FILE QUERY [FIRST COUNT]\n"
-    "       pellam-engine render FILE PAGE WIDTH [--night] [-r 0|90|180|270] [-o OUT.png]\n"
+    "       pellam-engine render FILE PAGE WIDTH [--night] [-r 0|90|180|270] [--region X Y SIZE]\n"
+    "                     [-o OUT.png]\n"
+    "       pellam-engine set_visible_pages FILE WIDTH FIRST LAST [PAGE...]\n"
     "Each takes --password-file F for a protected FILE: the password is the first line of F.\n";
 
 constexpr std::string_view kPasswordFileOption = "--password-file";
@@ -80,6 +87,7 @@ int Render(const EngineSender& engine, DocumentId id, const std::vector<std::str
   std::optional<std::string> out;
   bool night = false;
   uint8_t quarter_turns = 0;
+  std::optional<PageRegion> region;
   for (size_t at = 5; at < args.size(); ++at) {
     if (args[at] == "--night" && !night) {
       night = true;
@@ -90,16 +98,37 @@ int Render(const EngineSender& engine, DocumentId id, const std::vector<std::str
       if (!degrees || *degrees % 90 != 0 || *degrees >= 360)
         return Usage();
       quarter_turns = static_cast<uint8_t>(*degrees / 90);
+    } else if (args[at] == "--region" && !region && at + 3 < args.size()) {
+      auto x = ParseNumber(args[at + 1]), y = ParseNumber(args[at + 2]);
+      auto size = ParseNumber(args[at + 3]);
+      if (!x || !y || !size || *x > UINT32_MAX || *y > UINT32_MAX || *size < kMinRegionSize ||
+          *size > kMaxRegionSize) {
+        return Usage();
+      }
+      region = PageRegion{.x = static_cast<uint32_t>(*x),
+                          .y = static_cast<uint32_t>(*y),
+                          .size = static_cast<uint32_t>(*size)};
+      at += 3;
     } else {
       return Usage();
     }
   }
-  uint32_t clamped = static_cast<uint32_t>(std::clamp<uint64_t>(*width, 16, 6000));
-  auto png = RoundTrip(engine, RenderRequest{.id = id,
-                                             .page = *page,
-                                             .width = clamped,
-                                             .night = night,
-                                             .quarter_turns = quarter_turns});
+  Result<PngBytes> png = Fail("");
+  if (region && quarter_turns != 0)
+    return Usage();  // regions are drawn upright only
+  if (region) {
+    region->page_width =
+        static_cast<uint32_t>(std::clamp<uint64_t>(*width, 16, kMaxRegionPageWidth));
+    png = RoundTrip(
+        engine, RegionRenderRequest{.id = id, .page = *page, .region = *region, .night = night});
+  } else {
+    uint32_t clamped = static_cast<uint32_t>(std::clamp<uint64_t>(*width, 16, 6000));
+    png = RoundTrip(engine, RenderRequest{.id = id,
+                                          .page = *page,
+                                          .width = clamped,
+                                          .night = night,
+                                          .quarter_turns = quarter_turns});
+  }
   if (!png)
     return Failed(png.error());
   if (out) {
@@ -111,6 +140,57 @@ int Render(const EngineSender& engine, DocumentId id, const std::vector<std::str
   } else {
     std::fwrite(png->data(), 1, png->size(), stdout);
   }
+  return 0;
+}
+
+// A fast sweep as the page makes it: pages FIRST to LAST asked for at WIDTH through the tile
+// path all at once, then PAGE... reported as the only pages still wanted (set_visible_pages).
+// Prints how many images were rendered and how many skipped, and how long the last one took.
+int SetVisiblePages(const EngineSender& engine,
+                    DocumentId id,
+                    const std::vector<std::string>& args) {
+  auto width = ParseNumber(args[3]);
+  auto first = ParseNumber(args[4]);
+  auto last = ParseNumber(args[5]);
+  if (!width || !first || !last || *first > *last)
+    return Usage();
+  nlohmann::json wanted = nlohmann::json::array();
+  for (size_t at = 6; at < args.size(); ++at) {
+    auto page = ParseNumber(args[at]);
+    if (!page)
+      return Usage();
+    wanted.push_back({id, *page});
+  }
+  EngineState state(engine);
+  LaunchPath launch_path(std::nullopt);
+  using Clock = std::chrono::steady_clock;
+  auto start = Clock::now();
+  struct Tally {
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint64_t answered = 0, rendered = 0, skipped = 0;
+    double last_ms = 0;
+  } tally;
+  const uint64_t count = *last - *first + 1;
+  for (uint64_t page = *first; page <= *last; ++page) {
+    std::string uri = "pdftile://localhost/" + std::to_string(id) + "/" + std::to_string(page) +
+                      "?w=" + std::to_string(*width);
+    HandleTileRequest(state, uri, [&tally, start](TileResponse response) {
+      std::lock_guard lock(tally.mutex);
+      ++(response.status == 200 ? tally.rendered : tally.skipped);
+      ++tally.answered;
+      tally.last_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+      tally.changed.notify_all();
+    });
+  }
+  // The report comes once the sweep has landed: by then the first pages are being rendered.
+  RunCommand(state, launch_path, "set_visible_pages", {{"pages", wanted}}, [](CommandResult) {});
+  std::unique_lock lock(tally.mutex);
+  tally.changed.wait(lock, [&] { return tally.answered == count; });
+  std::cout << nlohmann::json{{"rendered", tally.rendered},
+                              {"skipped", tally.skipped},
+                              {"last_ms", tally.last_ms}}
+            << "\n";
   return 0;
 }
 
@@ -232,6 +312,8 @@ int Run(std::vector<std::string> args) {
   }
   if (verb == "render" && args.size() >= 5)
     return Render(*engine, kId, args);
+  if (verb == "set_visible_pages" && args.size() >= 6)
+    return SetVisiblePages(*engine, kId, args);
   return Usage();
 }
 

@@ -92,6 +92,31 @@ class Arguments {
     return indices;
   }
 
+  // A JSON array of at most `max` [document id, page index] pairs.
+  Result<std::vector<WantedPages::Page>> PageList(std::string_view key, size_t max) const {
+    auto value = Find(key);
+    if (!value)
+      return Fail(value.error());
+    const json& list = **value;
+    std::vector<WantedPages::Page> pages;
+    if (list.is_array() && list.size() <= max) {
+      for (const json& item : list) {
+        std::optional<uint64_t> id, page;
+        if (item.is_array() && item.size() == 2) {
+          id = NonNegative(item[0]);
+          page = NonNegative(item[1]);
+        }
+        if (!id || !page || *id > kMaxDocumentId)
+          break;
+        pages.emplace_back(static_cast<DocumentId>(*id), *page);
+      }
+    }
+    if (!list.is_array() || pages.size() != list.size())
+      return Fail(Describe(key) + " must be a list of at most " + std::to_string(max) +
+                  " [id, page] pairs of integers from 0");
+    return pages;
+  }
+
   Result<DocumentId> Id() const {
     auto id = Integer("id", kMaxDocumentId);
     if (!id)
@@ -100,6 +125,14 @@ class Arguments {
   }
 
  private:
+  static std::optional<uint64_t> NonNegative(const json& number) {
+    if (number.is_number_unsigned())
+      return number.get<uint64_t>();
+    if (number.is_number_integer() && number.get<int64_t>() >= 0)
+      return static_cast<uint64_t>(number.get<int64_t>());
+    return std::nullopt;
+  }
+
   Result<const json*> Find(std::string_view key) const {
     if (args_.is_object()) {
       if (auto found = args_.find(key); found != args_.end())
@@ -263,6 +296,19 @@ void TakeOtherLaunchFiles(const Command& command, CommandDone done) {
   done(result.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
+// The most pairs one report may hold: far more than a column ever shows or keeps ready.
+constexpr size_t kMaxVisiblePages = 10'000;
+
+// Replaces the pages whose images the page wants (see WantedPages): {"pages": [[id, page], ...]}.
+// Answered at once, ahead of every queued request, since it decides which of them are rendered.
+void SetVisiblePages(const Command& command, CommandDone done) {
+  auto pages = command.args.PageList("pages", kMaxVisiblePages);
+  if (!pages)
+    return done(Fail(pages.error()));
+  command.state.wanted_pages->Report(*pages);
+  done("null");
+}
+
 using CommandHandler = void (*)(const Command&, CommandDone);
 
 constexpr std::pair<std::string_view, CommandHandler> kCommands[] = {
@@ -277,6 +323,7 @@ constexpr std::pair<std::string_view, CommandHandler> kCommands[] = {
     {"search_pages", SearchPages},
     {"take_launch_path", TakeLaunchPath},
     {"take_other_launch_files", TakeOtherLaunchFiles},
+    {"set_visible_pages", SetVisiblePages},  // which page images are still wanted
 };
 
 CommandHandler FindCommand(std::string_view name) {

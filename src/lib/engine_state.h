@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "src/lib/image_cache.h"
+#include "src/lib/wanted_pages.h"
 #include "src/pdfium/channel.h"
 
 namespace pellam {
@@ -24,6 +25,7 @@ struct EngineState {
   std::shared_ptr<ImageCache> large_cache;                  // widths of 513 and more
   std::shared_ptr<ImageCache> small_cache;                  // widths up to 512
   std::shared_ptr<std::atomic<uint32_t>> next_document_id;  // starts at 1
+  std::shared_ptr<WantedPages> wanted_pages;                // the page's latest report
 };
 
 }  // namespace pellam

@@ -15,6 +15,9 @@ struct TileKeyHash {
     size_t hash = std::hash<uint64_t>()(key.page);
     hash = hash * 31 + std::hash<uint32_t>()(key.id);
     hash = hash * 31 + std::hash<uint32_t>()(key.width);
+    hash = hash * 31 + std::hash<uint32_t>()(key.x);
+    hash = hash * 31 + std::hash<uint32_t>()(key.y);
+    hash = hash * 31 + std::hash<uint32_t>()(key.region_size);
     return hash * 8 + key.quarter_turns * 2u + (key.night ? 1 : 0);
   }
 };

@@ -18,6 +18,10 @@ struct TileKey {
   uint32_t width = 0;         // the clamped width actually rendered
   bool night = false;         // drawn in night colours
   uint8_t quarter_turns = 0;  // the view's turn, clockwise, 0 to 3
+  // A region of the page drawn `width` wide: its column, row and size; size 0 for the whole page.
+  uint32_t x = 0;
+  uint32_t y = 0;
+  uint32_t region_size = 0;
   friend bool operator==(const TileKey&, const TileKey&) = default;
 };
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "src/pdfium/channel.h"
+#include "src/pdfium/region_render.h"
 
 namespace pellam {
 namespace {
@@ -86,6 +87,70 @@ TileResponse TextResponse(int status, std::string text) {
   return response;
 }
 
+// The value of the first "`name`=" pair of the query, if any.
+std::optional<std::string_view> FirstValue(std::string_view query, std::string_view name) {
+  std::optional<std::string_view> value;
+  ForEachPair(query, [&](std::string_view pair) {
+    if (pair.size() <= name.size() || !pair.starts_with(name) || pair[name.size()] != '=')
+      return false;
+    value = pair.substr(name.size() + 1);
+    return true;
+  });
+  return value;
+}
+
+// Reads the region pairs into `region`; false when they are malformed.
+bool ParseRegion(std::string_view query, std::optional<TileRegion>& region) {
+  std::optional<std::string_view> x_text = FirstValue(query, "x");
+  std::optional<std::string_view> y_text = FirstValue(query, "y");
+  std::optional<std::string_view> size_text = FirstValue(query, "ts");
+  if (!x_text && !y_text && !size_text)
+    return true;
+  if (!x_text || !y_text)
+    return false;
+  std::optional<uint32_t> x = ParseDecimal<uint32_t>(*x_text);
+  std::optional<uint32_t> y = ParseDecimal<uint32_t>(*y_text);
+  std::optional<uint32_t> size =
+      size_text ? ParseDecimal<uint32_t>(*size_text) : std::optional<uint32_t>(TileRegion{}.size);
+  if (!x || !y || !size || *size < kMinRegionSize || *size > kMaxRegionSize)
+    return false;
+  region = TileRegion{.x = *x, .y = *y, .size = *size};
+  return true;
+}
+
+// Whether the render of `tile` may be skipped when the page no longer wants it: the images of
+// its page column. Thumbnails and images for printing are always rendered.
+bool Skippable(const TileRequest& tile) {
+  return !tile.uncached && (tile.region || tile.width > kMaxSmallCacheWidth);
+}
+
+// The check the worker makes before rendering `tile`, as asked for now.
+StillWanted StillWantedCheck(const EngineState& state, const TileRequest& tile) {
+  if (!Skippable(tile))
+    return nullptr;
+  return [wanted = state.wanted_pages, page = WantedPages::Page(tile.id, tile.page),
+          asked = state.wanted_pages->generation()] { return wanted->Wants(page, asked); };
+}
+
+// Sends the engine request for `tile`, clamped, and answers `done` with its outcome, keeping the
+// image in `cache` under `key` when there is one.
+template <typename Req>
+void Render(const EngineState& state,
+            Req render,
+            std::shared_ptr<ImageCache> cache,
+            TileKey key,
+            TileDone done) {
+  SendRequest(state.sender, std::move(render),
+              [done = std::move(done), cache = std::move(cache), key](Result<PngBytes> bytes) {
+                if (!bytes)
+                  return done(TextResponse(404, std::move(bytes.error())));
+                SharedPng png = Share(std::move(*bytes));
+                if (cache)
+                  cache->Insert(key, png);
+                done(ImageResponse(std::move(png)));
+              });
+}
+
 }  // namespace
 
 std::optional<TileRequest> ParseTileUri(std::string_view uri) {
@@ -131,7 +196,9 @@ std::optional<TileRequest> ParseTileUri(std::string_view uri) {
     request.quarter_turns = turns.value_or(0);
     return true;
   });
-  if (!turn_sound)
+  // Regions are drawn upright only: a turned region cannot be drawn as the page asks.
+  if (!turn_sound || !ParseRegion(*query, request.region) ||
+      (request.region && request.quarter_turns != 0))
     return std::nullopt;
   return request;
 }
@@ -141,38 +208,54 @@ void HandleTileRequest(const EngineState& state, std::string_view uri, TileDone 
   if (!tile)
     return done(TextResponse(400, kMalformedText));
 
+  std::shared_ptr<ImageCache> cache;
+  TileKey key;
+  if (tile->region) {
+    // A region's own size bounds its cost, so the page may be far wider than a whole image.
+    uint32_t width = std::clamp(tile->width, kMinTileWidth, kMaxRegionPageWidth);
+    PageRegion region{.page_width = width,
+                      .x = tile->region->x,
+                      .y = tile->region->y,
+                      .size = tile->region->size};
+    RegionRenderRequest render{.id = tile->id,
+                               .page = tile->page,
+                               .region = region,
+                               .night = tile->night,
+                               .still_wanted = StillWantedCheck(state, *tile)};
+    if (!tile->uncached) {
+      cache = state.large_cache;
+      key = {.page = tile->page,
+             .id = tile->id,
+             .width = width,
+             .night = tile->night,
+             .x = region.x,
+             .y = region.y,
+             .region_size = region.size};
+      if (SharedPng png = cache->Lookup(key))
+        return done(ImageResponse(std::move(png)));
+    }
+    return Render(state, std::move(render), std::move(cache), key, std::move(done));
+  }
+
   uint32_t width = std::clamp(tile->width, kMinTileWidth, kMaxTileWidth);
   RenderRequest render{.id = tile->id,
                        .page = tile->page,
                        .width = width,
                        .night = tile->night,
-                       .quarter_turns = tile->quarter_turns};
-  if (tile->uncached) {
-    SendRequest(state.sender, std::move(render), [done = std::move(done)](Result<PngBytes> png) {
-      done(png ? ImageResponse(Share(std::move(*png))) : TextResponse(404, png.error()));
-    });
-    return;
+                       .quarter_turns = tile->quarter_turns,
+                       .still_wanted = StillWantedCheck(state, *tile)};
+  if (!tile->uncached) {
+    // The cache is chosen by the width as asked, the key holds the width actually rendered.
+    cache = tile->width <= kMaxSmallCacheWidth ? state.small_cache : state.large_cache;
+    key = {.page = tile->page,
+           .id = tile->id,
+           .width = width,
+           .night = tile->night,
+           .quarter_turns = tile->quarter_turns};
+    if (SharedPng png = cache->Lookup(key))
+      return done(ImageResponse(std::move(png)));
   }
-
-  // The cache is chosen by the width as asked, the key holds the width actually rendered.
-  std::shared_ptr<ImageCache> cache =
-      tile->width <= kMaxSmallCacheWidth ? state.small_cache : state.large_cache;
-  TileKey key{.page = tile->page,
-              .id = tile->id,
-              .width = width,
-              .night = tile->night,
-              .quarter_turns = tile->quarter_turns};
-  if (SharedPng png = cache->Lookup(key))
-    return done(ImageResponse(std::move(png)));
-
-  SendRequest(state.sender, std::move(render),
-              [done = std::move(done), cache = std::move(cache), key](Result<PngBytes> bytes) {
-                if (!bytes)
-                  return done(TextResponse(404, std::move(bytes.error())));
-                SharedPng png = Share(std::move(*bytes));
-                cache->Insert(key, png);
-                done(ImageResponse(std::move(png)));
-              });
+  Render(state, std::move(render), std::move(cache), key, std::move(done));
 }
 
 }  // namespace pellam

@@ -6,6 +6,7 @@
 #include "src/pdfium/page_labels.h"
 #include "src/pdfium/page_links.h"
 #include "src/pdfium/page_requests.h"
+#include "src/pdfium/region_render.h"
 #include "src/pdfium/text_layout.h"
 
 namespace pellam {
@@ -89,22 +90,52 @@ void EngineService::Handle(SearchRequest& request) {
   }
 }
 
+namespace {
+
+// Whether a render is still wanted; one that is not is answered "skipped" here and false returned.
+template <typename Req>
+bool WantedOrSkipped(Req& request) {
+  if (!request.still_wanted || request.still_wanted())
+    return true;
+  request.reply.Send(Fail(kSkippedText));
+  return false;
+}
+
+}  // namespace
+
 void EngineService::Handle(RenderRequest& request) {
+  if (!WantedOrSkipped(request))
+    return;
   OpenDocument* doc = Lookup(request);
   if (!doc)
     return;
-  Result<RenderedPage> rendered =
-      RenderPage(*doc, request.page, request.width, request.quarter_turns,
-                 request.night ? PageStyle::kNight : PageStyle::kDay);
+  FinishRender(RenderPage(*doc, request.page, request.width, request.quarter_turns,
+                          request.night ? PageStyle::kNight : PageStyle::kDay),
+               request.reply, request.page);
+}
+
+void EngineService::Handle(RegionRenderRequest& request) {
+  if (!WantedOrSkipped(request))
+    return;
+  OpenDocument* doc = Lookup(request);
+  if (!doc)
+    return;
+  FinishRender(RenderRegion(*doc, request.page, request.region,
+                            request.night ? PageStyle::kNight : PageStyle::kDay),
+               request.reply, request.page);
+}
+
+void EngineService::FinishRender(Result<RenderedPage> rendered,
+                                 Reply<PngBytes>& reply,
+                                 uint64_t page) {
   if (!rendered) {
-    request.reply.Send(Fail(std::move(rendered.error())));
+    reply.Send(Fail(std::move(rendered.error())));
     return;
   }
   // Night colours and encoding run beside the worker, which goes on with the next request
   // meanwhile. Renders are encoded in the order they were served.
   auto job = std::make_shared<std::pair<RenderedPage, Reply<PngBytes>>>(std::move(*rendered),
-                                                                        std::move(request.reply));
-  uint64_t page = request.page;
+                                                                        std::move(reply));
   encoder_.Post([job, page] {
     FinishPageStyle(job->first);
     job->second.Send(EncodeRenderedPage(job->first, page));

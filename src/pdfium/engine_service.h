@@ -6,6 +6,7 @@
 
 #include "src/pdfium/document.h"
 #include "src/pdfium/encode_thread.h"
+#include "src/pdfium/page_requests.h"
 #include "src/pdfium/search_text_cache.h"
 #include "src/pdfium/worker.h"
 
@@ -31,6 +32,10 @@ class EngineService : public RequestHandler {
   void Handle(OutlineTargetRequest& request);
   void Handle(SearchRequest& request);
   void Handle(RenderRequest& request);
+  void Handle(RegionRenderRequest& request);
+
+  // Answers a render: its error, or its pixels finished and encoded beside the worker.
+  void FinishRender(Result<RenderedPage> rendered, Reply<PngBytes>& reply, uint64_t page);
 
   // The registry entry for `id`, or null after answering "document {id} is not open".
   template <typename Req>

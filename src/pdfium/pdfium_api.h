@@ -166,6 +166,8 @@ inline constexpr unsigned long kFpdfViewFitBH = 7;
   X(FPDFBitmap_CreateEx, FpdfBitmap, int, int, int, void*, int)                                 \
   X(FPDFBitmap_FillRect, FpdfBool, FpdfBitmap, int, int, int, int, unsigned long)               \
   X(FPDF_RenderPageBitmap, void, FpdfBitmap, FpdfPage, int, int, int, int, int, int)            \
+  X(FPDF_RenderPageBitmapWithMatrix, void, FpdfBitmap, FpdfPage, const FpdfMatrix*,             \
+    const FpdfRectF*, int)                                                                      \
   X(FPDF_FFLDraw, void, FpdfForm, FpdfBitmap, FpdfPage, int, int, int, int, int, int)           \
   X(FPDFBitmap_GetWidth, int, FpdfBitmap)                                                       \
   X(FPDFBitmap_GetHeight, int, FpdfBitmap)                                                      \

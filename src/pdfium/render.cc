@@ -11,11 +11,9 @@
 #include "src/pdfium/page_requests.h"
 #include "src/pdfium/picture_areas.h"
 #include "src/pdfium/png_encoder.h"
+#include "src/pdfium/render_support.h"
 
 namespace pellam {
-namespace {
-
-constexpr int kRenderFlags = kFpdfRenderAnnotations | kFpdfRenderReverseByteOrder;
 
 // Rounds half away from zero and saturates into int; NaN becomes 0.
 int RoundToInt(float value) {
@@ -61,21 +59,25 @@ std::string RenderFailed(uint64_t page, const std::string& reason) {
   return "failed to render page " + std::to_string(page) + ": " + reason;
 }
 
-}  // namespace
+Result<SharedPage> LoadPageToRender(OpenDocument& doc, uint64_t index) {
+  auto page = doc.LoadPage(index);
+  if (page)
+    return std::move(*page);
+  // An index beyond the pages is out of range; a listed page the engine cannot load (a damaged
+  // one) is a failed render like any other.
+  if (std::holds_alternative<PageIndexOutOfBounds>(page.error()))
+    return Fail(PageOutOfRange(index, page.error()));
+  return Fail(RenderFailed(index, EngineErrorText(page.error())));
+}
 
 Result<RenderedPage> RenderPage(OpenDocument& doc,
                                 uint64_t index,
                                 uint32_t width,
                                 uint8_t quarter_turns,
                                 PageStyle style) {
-  auto page = doc.LoadPage(index);
-  if (!page) {
-    // An index beyond the pages is out of range; a listed page the engine cannot load (a damaged
-    // one) is a failed render like any other.
-    if (std::holds_alternative<PageIndexOutOfBounds>(page.error()))
-      return Fail(PageOutOfRange(index, page.error()));
-    return Fail(RenderFailed(index, EngineErrorText(page.error())));
-  }
+  auto page = LoadPageToRender(doc, index);
+  if (!page)
+    return Fail(std::move(page.error()));
   const PdfiumApi& pdfium = Pdfium();
   float pw = pdfium.FPDF_GetPageWidthF(page->get());
   float ph = pdfium.FPDF_GetPageHeightF(page->get());

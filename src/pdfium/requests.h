@@ -2,6 +2,7 @@
 #define PELLAM_PDFIUM_REQUESTS_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -72,6 +73,14 @@ struct SearchRequest {
   uint64_t count = 0;
 };
 
+// The answer to a render that nobody wants any more: it is not rendered.
+inline constexpr char kSkippedText[] = "skipped";
+
+// Asked by the worker when a render reaches the head of the queue: false answers it kSkippedText
+// without rendering. Runs on the worker thread; must be quick and must not call into the engine.
+// Empty: always wanted.
+using StillWanted = std::function<bool()>;
+
 struct RenderRequest {
   Reply<PngBytes> reply{};
   DocumentId id = 0;
@@ -79,6 +88,27 @@ struct RenderRequest {
   uint32_t width = 0;         // already clamped to 16..6000 by the sender
   bool night = false;         // night colours, pictures kept (PageStyle::kNight)
   uint8_t quarter_turns = 0;  // clockwise, 0 to 3; `width` is the turned image's width
+  StillWanted still_wanted{};
+};
+
+// One square of a page drawn `page_width` pixels wide: the pixels from (x, y) × `size` to the
+// next multiple of `size`, cut at the page's right and bottom edges.
+struct PageRegion {
+  uint32_t page_width = 0;
+  uint32_t x = 0;  // column of the square, from the left
+  uint32_t y = 0;  // row of the square, from the top
+  uint32_t size = 0;
+  friend bool operator==(const PageRegion&, const PageRegion&) = default;
+};
+
+// A part of a page at a width too large to draw whole.
+struct RegionRenderRequest {
+  Reply<PngBytes> reply{};
+  DocumentId id = 0;
+  uint64_t page = 0;
+  PageRegion region;   // already checked by the sender
+  bool night = false;  // as RenderRequest
+  StillWanted still_wanted{};
 };
 
 using EngineRequest = std::variant<OpenRequest,
@@ -90,7 +120,8 @@ using EngineRequest = std::variant<OpenRequest,
                                    PageLabelsRequest,
                                    OutlineTargetRequest,
                                    SearchRequest,
-                                   RenderRequest>;
+                                   RenderRequest,
+                                   RegionRenderRequest>;
 
 }  // namespace pellam
 

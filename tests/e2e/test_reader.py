@@ -44,6 +44,12 @@ def tile_width(css_width: float, ratio: float) -> int:
     return max(1, round_half_up(css_width * ratio))
 
 
+def whole_image_width(css_width: float, ratio: float) -> int:
+    """Above 2,048 device pixels the whole image is a preview 2,048 wide under regions at full
+    resolution, stretched to the box."""
+    return min(tile_width(css_width, ratio), 2048)
+
+
 def view(app: App) -> dict:
     """What the viewer shows: its size and scroll offset, the canvas, and each page element."""
     return app.execute("""
@@ -82,9 +88,11 @@ def assert_column(app: App, sizes, scale: float) -> dict:
         layout = expected_layout(sizes, scale, shown["width"])
         boxes = [{k: p[k] for k in ("top", "left", "width", "height")} for p in shown["pages"]]
         wanted = [layout["boxes"][p["index"]] for p in shown["pages"]]
-        images = [(p["src"] or "").endswith(f"?w={tile_width(p['width'], shown['ratio'])}")
-                  and p["natural"] == tile_width(p["width"], shown["ratio"])
-                  and abs(p["drawn"] - p["natural"]) < 1e-3
+        images = [(p["src"] or "").endswith(f"?w={whole_image_width(p['width'], shown['ratio'])}")
+                  and p["natural"] == whole_image_width(p["width"], shown["ratio"])
+                  # pixel for pixel, or the preview stretched to the box
+                  and abs(p["drawn"] - tile_width(p["width"], shown["ratio"])) < (
+                      1e-3 if p["natural"] < 2048 else 1)
                   for p in shown["pages"]]
         ok = shown["pages"] and boxes == wanted and all(images) and \
             shown["canvasHeight"] == layout["totalHeight"] and \

@@ -245,13 +245,37 @@ TEST_F(CommandsTest, BadArgumentsFailBeforeTheCommandRuns) {
       {"search_pages",
        {{"id", 1}, {"query", "a"}, {"first", 0}, {"count", 0.5}},
        "argument count of search_pages must be an integer from 0 to 18446744073709551615"},
+      {"set_visible_pages", json::object(), "missing argument pages of set_visible_pages"},
   };
+  const char* kBadPages =
+      "argument pages of set_visible_pages must be a list of at most 10000 [id, page] pairs of "
+      "integers from 0";
+  for (const json& pages :
+       {json(3), json::array({1, 2}), json::array({json::array({1})}),
+        json::array({json::array({1, -2})}), json::array({json::array({4294967296, 0})}),
+        json::array({json::array({1, 2}), json::array({1, 2, 3})}),
+        json(std::vector<std::vector<int>>(10'001, {1, 0}))}) {
+    EXPECT_EQ(Call("set_visible_pages", {{"pages", pages}}), Error(kBadPages))
+        << pages.dump().substr(0, 60);
+  }
+  EXPECT_EQ(state_.wanted_pages->generation(), 0u);
   for (const Case& c : cases)
     EXPECT_EQ(Call(c.command, c.args), Error(c.error)) << c.command << " " << c.args.dump();
 
   // None of them reached the worker or used up an id.
   EXPECT_EQ(Open("/docs/a.pdf"), 1u);
   EXPECT_EQ(engine_.requests(), 1);
+}
+
+// A report is taken at once, without a request to the worker, and replaces the one before.
+TEST_F(CommandsTest, SetVisiblePagesReplacesTheWantedPages) {
+  const uint64_t asked = state_.wanted_pages->generation();
+  EXPECT_EQ(Call("set_visible_pages", {{"pages", {{1, 4}, {1, 5}, {2, 0}}}}), "null");
+  EXPECT_TRUE(state_.wanted_pages->Wants({1, 5}, asked));
+  EXPECT_FALSE(state_.wanted_pages->Wants({1, 6}, asked));
+  EXPECT_EQ(Call("set_visible_pages", {{"pages", json::array()}}), "null");
+  EXPECT_FALSE(state_.wanted_pages->Wants({1, 5}, asked));
+  EXPECT_EQ(engine_.requests(), 0);
 }
 
 TEST_F(CommandsTest, LargestIdIsAccepted) {

@@ -132,6 +132,14 @@ class FakeEngine {
     request.reply.Send(FakePng(request.id, request.page, request.width, request.quarter_turns));
   }
 
+  void Serve(RegionRenderRequest& request) {
+    ++renders_;
+    last_render_width_ = request.region.page_width;
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    request.reply.Send(FakePng(request.id, request.page, request.region.page_width));
+  }
+
   std::unordered_set<DocumentId> open_;  // used on the worker thread only
   std::atomic<int> requests_ = 0;
   std::atomic<int> renders_ = 0;

@@ -57,7 +57,7 @@ TEST(ParseTileUriTest, ReadsIdPageWidthAndFlags) {
       {"pdftile://localhost/x/3/0", {3, 0, 1000, false}},
       {"3/0", {3, 0, 1000, false}},
       // The query is split off first, so a "/" inside it is no path segment.
-      {"pdftile://localhost/3/0?x=/9/9", {3, 0, 1000, false}},
+      {"pdftile://localhost/3/0?q=/9/9", {3, 0, 1000, false}},
       {"pdftile://localhost/4294967295/18446744073709551615", {4294967295u, kMaxPage, 1000, false}},
       // The view's turn, in degrees; only the first "r=" pair counts.
       {"pdftile://localhost/3/0?w=800&r=90", {3, 0, 800, false, false, 1}},
@@ -71,6 +71,38 @@ TEST(ParseTileUriTest, ReadsIdPageWidthAndFlags) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(ParseTileUri(c.uri), c.parsed) << c.uri;
+}
+
+TEST(ParseTileUriTest, ReadsARegion) {
+  const struct {
+    const char* uri;
+    std::optional<TileRegion> region;
+  } cases[] = {
+      {"pdftile://localhost/3/0?w=9000&x=2&y=5&ts=512", TileRegion{2, 5, 512}},
+      {"pdftile://localhost/3/0?y=5&x=2&w=9000", TileRegion{2, 5, 512}},
+      {"pdftile://localhost/3/0?w=9000&x=0&y=0&ts=64&night=1", TileRegion{0, 0, 64}},
+      {"pdftile://localhost/3/0?w=9000&x=1&y=1&ts=1024&x=7", TileRegion{1, 1, 1024}},
+      {"pdftile://localhost/3/0?w=9000&xx=1&yy=1&tss=4", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    auto parsed = ParseTileUri(c.uri);
+    ASSERT_TRUE(parsed) << c.uri;
+    EXPECT_EQ(parsed->region, c.region) << c.uri;
+  }
+  EXPECT_TRUE(ParseTileUri("pdftile://localhost/3/0?w=9000&x=0&y=0&night=1")->night);
+
+  for (const char* uri : {
+           "pdftile://localhost/3/0?w=9000&x=2", "pdftile://localhost/3/0?w=9000&y=2",
+           "pdftile://localhost/3/0?w=9000&ts=512", "pdftile://localhost/3/0?w=9000&x=&y=1",
+           "pdftile://localhost/3/0?w=9000&x=-1&y=1",
+           "pdftile://localhost/3/0?w=9000&x=1&y=4294967296",
+           "pdftile://localhost/3/0?w=9000&x=1&y=1&ts=63",
+           "pdftile://localhost/3/0?w=9000&x=1&y=1&ts=1025",
+           "pdftile://localhost/3/0?w=9000&x=1&y=1&ts=", "pdftile://localhost/3/0?w=9000&x=1.5&y=1",
+           "pdftile://localhost/3/0?w=9000&x=1&y=1&r=90",  // regions are drawn upright only
+       }) {
+    EXPECT_EQ(ParseTileUri(uri), std::nullopt) << uri;
+  }
 }
 
 TEST(ParseTileUriTest, RejectsBadSegments) {
@@ -299,6 +331,105 @@ TEST(TileChannelTest, NightTileIsRenderedAndCachedApartFromTheDayTile) {
   serve(/*night=*/true);
   EXPECT_EQ(bodies.size(), 5u);
   EXPECT_EQ(state.large_cache->size(), 2u);
+}
+
+// The next request the worker would receive, as its type.
+template <typename Req>
+Req Next(RequestReceiver& receiver) {
+  std::optional<EngineRequest> request = receiver.Receive();
+  EXPECT_TRUE(request && std::holds_alternative<Req>(*request));
+  return std::move(std::get<Req>(*request));
+}
+
+// A region is asked for at the page's width beyond a whole image's bound, and cached apart from
+// the whole page and from the other regions.
+TEST(RegionTileTest, RegionIsRenderedAndCachedUnderItsOwnKey) {
+  auto [sender, receiver] = MakeRequestChannel();
+  EngineState state(std::move(sender));
+  std::vector<TileResponse> answers;
+  auto fetch = [&](const char* uri) {
+    HandleTileRequest(state, uri,
+                      [&answers](TileResponse answer) { answers.push_back(std::move(answer)); });
+  };
+  fetch("pdftile://localhost/3/1?w=20000&x=4&y=9&ts=512&night=1");
+  auto region = Next<RegionRenderRequest>(receiver);
+  EXPECT_EQ(region.id, 3u);
+  EXPECT_EQ(region.page, 1u);
+  EXPECT_EQ(region.region, (PageRegion{.page_width = 20000, .x = 4, .y = 9, .size = 512}));
+  EXPECT_TRUE(region.night);
+  region.reply.Send(PngBytes(3, 'r'));
+  fetch("pdftile://localhost/3/1?w=20000&x=4&y=9&night=1");  // a hit
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(Body(answers[1]), "rrr");
+  EXPECT_NE(
+      state.large_cache->Lookup(
+          {.page = 1, .id = 3, .width = 20000, .night = true, .x = 4, .y = 9, .region_size = 512}),
+      nullptr);
+
+  // The width is clamped to the widest page a region may be cut from; other places are asked for.
+  fetch("pdftile://localhost/3/1?w=900000&x=5&y=9");
+  EXPECT_EQ(Next<RegionRenderRequest>(receiver).region.page_width, 65536u);
+  fetch("pdftile://localhost/3/1?w=20000&x=4&y=9");  // by day: not the night region
+  Next<RegionRenderRequest>(receiver).reply.Send(Fail("region 4,9 lies outside"));
+  EXPECT_EQ(answers.back().status, 404);
+  EXPECT_EQ(state.large_cache->size(), 1u);
+}
+
+// The images of the page column are rendered only while the page wants them: a report that
+// leaves out a page queued before it skips that page's render; a render asked for after the
+// latest report is made whatever the report said; thumbnails and printing are never skipped.
+TEST(SkippedTileTest, RendersThePageNoLongerWantsAreSkipped) {
+  auto [sender, receiver] = MakeRequestChannel();
+  EngineState state(std::move(sender));
+  std::vector<TileResponse> answers;
+  auto fetch = [&](const char* uri) {
+    HandleTileRequest(state, uri,
+                      [&answers](TileResponse answer) { answers.push_back(std::move(answer)); });
+  };
+  fetch("pdftile://localhost/3/0?w=800");
+  fetch("pdftile://localhost/3/1?w=800");
+  fetch("pdftile://localhost/3/2?w=9000&x=1&y=1");
+  fetch("pdftile://localhost/3/3?w=200");
+  fetch("pdftile://localhost/3/4?w=800&cache=0");
+  state.wanted_pages->Report({{3, 1}});
+  fetch("pdftile://localhost/3/5?w=800");
+
+  auto page0 = Next<RenderRequest>(receiver);
+  ASSERT_TRUE(page0.still_wanted);
+  EXPECT_FALSE(page0.still_wanted());
+  auto page1 = Next<RenderRequest>(receiver);
+  EXPECT_TRUE(page1.still_wanted());
+  auto region = Next<RegionRenderRequest>(receiver);
+  EXPECT_FALSE(region.still_wanted());
+  auto thumbnail = Next<RenderRequest>(receiver);
+  EXPECT_FALSE(thumbnail.still_wanted);
+  auto printing = Next<RenderRequest>(receiver);
+  EXPECT_FALSE(printing.still_wanted);
+  auto page5 = Next<RenderRequest>(receiver);
+  EXPECT_TRUE(page5.still_wanted());
+  // A later report that leaves it out too decides it after all.
+  state.wanted_pages->Report({{3, 1}, {4, 5}});
+  EXPECT_FALSE(page5.still_wanted());
+  EXPECT_TRUE(page1.still_wanted());
+
+  // The worker answers a skipped render so; it is passed on as a 404 and never cached.
+  page0.reply.Send(Fail(kSkippedText));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].status, 404);
+  EXPECT_EQ(answers[0].text, "skipped");
+  EXPECT_EQ(state.large_cache->size(), 0u);
+}
+
+TEST(WantedPagesTest, EveryRenderIsWantedUntilTheFirstReport) {
+  WantedPages wanted;
+  EXPECT_TRUE(wanted.Wants({1, 0}, wanted.generation()));
+  const uint64_t before = wanted.generation();
+  wanted.Report({{1, 2}, {1, 2}, {2, 0}});
+  EXPECT_TRUE(wanted.Wants({1, 2}, before));
+  EXPECT_TRUE(wanted.Wants({2, 0}, before));
+  EXPECT_FALSE(wanted.Wants({2, 2}, before));
+  EXPECT_FALSE(wanted.Wants({1, 0}, before));
+  EXPECT_TRUE(wanted.Wants({1, 0}, wanted.generation()));
 }
 
 }  // namespace

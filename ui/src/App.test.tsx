@@ -356,6 +356,9 @@ describe("viewer", () => {
     expect(zoomed.slice(-2)).toEqual(["pdftile://localhost/1/0?w=1020", "pdftile://localhost/1/0?w=1224"]);
     dom.finish("pdftile://localhost/1/0?w=1020", true);
     dom.finish("pdftile://localhost/1/0?w=1224", false);
+    // A failed image is asked for once more (it may have been skipped as no longer wanted).
+    expect(dom.requested().at(-1)).toBe("pdftile://localhost/1/0?w=1224");
+    dom.finish("pdftile://localhost/1/0?w=1224", false);
     await waitFor(() => expect(screen.getByText("Could not render page 1")).toBeTruthy());
     expect(screen.getByAltText<HTMLImageElement>("Page 1").src).toBe("pdftile://localhost/1/0?w=968");
     expect(screen.getByAltText<HTMLImageElement>("Page 1").style.width).toBe("");

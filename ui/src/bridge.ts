@@ -35,6 +35,8 @@ export interface Commands {
     result: SearchHit[];
   };
   take_launch_path: { args: NoArgs; result: string | null };
+  /** The pages whose images the page shows or keeps ready, as [id, page] pairs. */
+  set_visible_pages: { args: { pages: [DocumentId, number][] }; result: null };
   take_other_launch_files: {
     args: NoArgs;
     /** `page`: the 1-based page the launch path opens at (--page), or null. */

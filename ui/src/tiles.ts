@@ -35,3 +35,17 @@ export function isNightTile(url: string): boolean {
 export function uncachedTileUrl(id: DocumentId, page: number, width: number): string {
   return `${tileUrl(id, page, width)}&cache=0`;
 }
+
+/**
+ * The cacheable address of one square region of a page drawn `width` device pixels wide: the
+ * `size`-pixel square in column `x` and row `y`, cut at the page's edges.
+ */
+export function regionTileUrl(
+  id: DocumentId,
+  page: number,
+  width: number,
+  region: { x: number; y: number; size: number },
+  night = false,
+): string {
+  return `${tileUrl(id, page, width)}&x=${region.x}&y=${region.y}&ts=${region.size}${night ? nightParameter : ""}`;
+}

@@ -8,6 +8,7 @@ import { ImageSlot } from "../viewer/ImageSlot";
 import { imageClass } from "../viewer/nightImage";
 import { TilePriority, useTileImage } from "../viewer/tileLoader";
 import { tileWidth, visibleRange } from "../visibility";
+import { useVisiblePages, wantedPages } from "../viewer/visiblePages";
 import type { PageSet } from "../viewer/hits";
 import {
   assumedViewHeight,
@@ -111,6 +112,7 @@ export function ThumbnailList({ doc, current, dark, hitPages, onJump }: Thumbnai
   const items = [];
   const first = Math.max(0, range.first - thumbOverscan);
   const last = Math.min(geometry.boxes.length - 1, range.last + thumbOverscan);
+  useVisiblePages(doc.id, wantedPages(first, last, []));
   const thumb = (index: number) => (
     <Thumb
       key={index}

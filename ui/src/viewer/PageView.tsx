@@ -8,6 +8,8 @@ import type { PageHit } from "./hits";
 import { ImageSlot } from "./ImageSlot";
 import { LinkLayer } from "./LinkLayer";
 import { imageClass } from "./nightImage";
+import { usesRegions, wholeImageWidth } from "./regionGrid";
+import { RegionTiles } from "./RegionTiles";
 import { TextLayer } from "./TextLayer";
 import { TilePriority, useTileImage } from "./tileLoader";
 
@@ -43,7 +45,10 @@ function PageViewContent(props: PageViewProps) {
   const { doc, index, box, top, renderWidth, ratio, priority, dark, hits, currentHit, onDrawn, onFollowLink } =
     props;
   const rotation = props.rotation ?? 0;
-  const url = tileUrl(doc, index, renderWidth, dark, rotation);
+  // Above the region threshold the whole image is a preview under the regions in view. Regions are
+  // drawn upright only: a turned page stays one image.
+  const regions = rotation === 0 && usesRegions(renderWidth);
+  const url = tileUrl(doc, index, regions ? wholeImageWidth(renderWidth) : renderWidth, dark, rotation);
   // Text, highlights and links are placed on the upright page; this layer turns them.
   const overlay = overlayPlacement(rotation, box.width, box.height);
   const { shown, image, failed } = useTileImage(url, priority);
@@ -75,7 +80,18 @@ function PageViewContent(props: PageViewProps) {
           alt={hasText ? "" : `Page ${n}`}
           // The image made for this box is drawn at its own size (at most half a pixel off the
           // box); an image of another width, kept while the new one comes, stretches to the box.
-          width={shown === url ? renderWidth / ratio : null}
+          width={shown === url && !regions ? renderWidth / ratio : null}
+        />
+      )}
+      {regions && (
+        <RegionTiles
+          doc={doc}
+          index={index}
+          pageWidth={renderWidth}
+          boxWidth={box.width}
+          boxHeight={box.height}
+          ratio={ratio}
+          dark={dark}
         />
       )}
       <div

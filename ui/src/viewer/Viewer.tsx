@@ -25,6 +25,7 @@ import { PageView } from "./PageView";
 import { usePrefetch } from "./prefetch";
 import { canvasHeight, driftsFromThumb, followScroll, placeAt, type ScrollPlace } from "./scrollWindow";
 import { TilePriority, tileQueue } from "./tileLoader";
+import { useVisiblePages, wantedPages } from "./visiblePages";
 
 /** Page views kept beyond each end of the visible range. */
 const overscan = 2;
@@ -290,6 +291,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
       tileUrl(doc.id, page, pageImageWidth(layout.pages[page]!.width, ratio), dark, mode.rotation),
     ),
   );
+  useVisiblePages(doc.id, measured ? wantedPages(firstView, lastView, ahead) : []);
 
   // The page views ask for their images in their layout effects, which run before this view's:
   // holding the queue from this render to this view's layout effect makes the loads of one

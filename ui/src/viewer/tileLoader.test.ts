@@ -17,7 +17,7 @@ function queue() {
   });
   const started = () => images.map((image) => image.src);
   const finish = (src: string, ok = true) => {
-    const image = images.find((candidate) => candidate.src === src)!;
+    const image = [...images].reverse().find((candidate) => candidate.src === src)!;
     (ok ? image.onload : image.onerror)!();
   };
   return { q, images, started, finish };
@@ -38,8 +38,11 @@ describe("TileQueue", () => {
     expect(started()).toEqual(["thumb1", "thumb2", "page"]);
     finish("thumb1");
     expect(started()).toEqual(["thumb1", "thumb2", "page"]);
+    // A failed load still wanted is asked for once more, first in line again; then it fails.
     finish("page", false);
-    expect(started()).toEqual(["thumb1", "thumb2", "page", "near"]);
+    expect(started()).toEqual(["thumb1", "thumb2", "page", "page"]);
+    finish("page", false);
+    expect(started()).toEqual(["thumb1", "thumb2", "page", "page", "near"]);
     finish("thumb2");
     expect(started().at(-1)).toBe("thumb3");
     expect(done).toEqual(["thumb1:true", "page:false", "thumb2:true"]);
@@ -60,6 +63,19 @@ describe("TileQueue", () => {
     expect(q.pending).toBe(1);
     finish("b");
     expect(started()).toEqual(["a", "b", "d"]);
+    finish("a");
+    expect(done).toEqual(["a:true"]);
+  });
+
+  it("asks a failed load again only while it is wanted", () => {
+    const { q, started, finish } = queue();
+    const done: string[] = [];
+    q.load("a", TilePriority.Visible, (image) => done.push(`a:${image !== null}`));
+    const gone = q.load("b", TilePriority.Visible, () => done.push("b"));
+    gone.cancel();
+    finish("b", false);
+    finish("a", false);
+    expect(started()).toEqual(["a", "b", "a"]);
     finish("a");
     expect(done).toEqual(["a:true"]);
   });

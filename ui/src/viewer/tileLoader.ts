@@ -57,6 +57,9 @@ export class TileQueue {
   load(url: string, priority: TilePriority, done: (image: LoadableImage | null) => void): TileLoad {
     let image: LoadableImage | null = null;
     let finished = false;
+    // The back end skips a render it was told is no longer wanted; should it be wanted again by
+    // the time its answer arrives, it is asked for once more.
+    let retried = false;
     const finish = (loaded: LoadableImage | null) => {
       if (!finished) {
         finished = true;
@@ -90,6 +93,12 @@ export class TileQueue {
         }
       };
       image.onerror = () => {
+        if (!finished && !retried) {
+          retried = true;
+          this.waiting.push(entry);
+          release();
+          return;
+        }
         release();
         finish(null);
       };
