@@ -64,17 +64,9 @@ Result<RenderedPage> RenderRegion(OpenDocument& doc,
 
   // As for a whole page, the engine draws into memory we own; the region's size bounds it.
   RenderedPage rendered;
-  rendered.rgba.reset(new (std::nothrow) uint8_t[size_t{4} * width * height]);
-  ScopedBitmap bitmap;
-  if (rendered.rgba) {
-    bitmap.reset(
-        pdfium.FPDFBitmap_CreateEx(width, height, kFpdfBitmapBgra, rendered.rgba.get(), width * 4));
-  }
-  if (!bitmap) {
-    return Fail(
-        RenderFailed(index, EngineErrorText(PdfiumLibraryInternalError{PdfiumFailure::kUnknown})));
-  }
-  pdfium.FPDFBitmap_FillRect(bitmap.get(), 0, 0, width, height, 0xFFFFFFFF);
+  Result<ScopedBitmap> bitmap = NewWhiteBitmap(index, width, height, rendered);
+  if (!bitmap)
+    return Fail(std::move(bitmap.error()));
   // The engine's page matrix maps the page to its size in points, y downwards; this one scales
   // that to the page's width in pixels and moves the region's corner to the bitmap's.
   const FpdfMatrix matrix{.a = scale,
@@ -87,9 +79,9 @@ Result<RenderedPage> RenderRegion(OpenDocument& doc,
                        .top = 0,
                        .right = static_cast<float>(width),
                        .bottom = static_cast<float>(height)};
-  pdfium.FPDF_RenderPageBitmapWithMatrix(bitmap.get(), page->get(), &matrix, &clip, kRenderFlags);
+  pdfium.FPDF_RenderPageBitmapWithMatrix(bitmap->get(), page->get(), &matrix, &clip, kRenderFlags);
   if (FpdfForm form = doc.form()) {
-    pdfium.FPDF_FFLDraw(form, bitmap.get(), page->get(), -static_cast<int>(left),
+    pdfium.FPDF_FFLDraw(form, bitmap->get(), page->get(), -static_cast<int>(left),
                         -static_cast<int>(top), page_width, page_height, /*rotate=*/0,
                         kRenderFlags);
   }
@@ -97,11 +89,9 @@ Result<RenderedPage> RenderRegion(OpenDocument& doc,
   rendered.height = static_cast<uint32_t>(height);
   rendered.stride = size_t{4} * width;
   if (style == PageStyle::kNight) {
-    std::vector<PixelRect> pictures = PictureAreas(page->get(), static_cast<uint32_t>(page_width),
-                                                   static_cast<uint32_t>(page_height));
-    if (CoveredShare(pictures, page_width, page_height) >= kMostlyPicturesShare)
-      pictures.clear();
-    rendered.night_kept = CutToRegion(pictures, left, top, rendered.width, rendered.height);
+    const auto w = static_cast<uint32_t>(page_width), h = static_cast<uint32_t>(page_height);
+    rendered.night_kept = CutToRegion(KeptPictures(PictureAreas(page->get(), w, h), w, h), left,
+                                      top, rendered.width, rendered.height);
   }
   return rendered;
 }

@@ -27,6 +27,50 @@ int RoundToInt(float value) {
   return static_cast<int>(rounded);
 }
 
+std::string RenderFailed(uint64_t page, const std::string& reason) {
+  return "failed to render page " + std::to_string(page) + ": " + reason;
+}
+
+Result<SharedPage> LoadPageToRender(OpenDocument& doc, uint64_t index) {
+  auto page = doc.LoadPage(index);
+  if (page)
+    return std::move(*page);
+  // An index beyond the pages is out of range; a listed page the engine cannot load (a damaged
+  // one) is a failed render like any other.
+  if (std::holds_alternative<PageIndexOutOfBounds>(page.error()))
+    return Fail(PageOutOfRange(index, page.error()));
+  return Fail(RenderFailed(index, EngineErrorText(page.error())));
+}
+
+Result<ScopedBitmap> NewWhiteBitmap(uint64_t index, int width, int height, RenderedPage& rendered) {
+  const uint64_t bytes =
+      width > 0 && height > 0 ? uint64_t{static_cast<uint32_t>(width)} * 4 * height : 0;
+  if (bytes > 0 && bytes <= static_cast<uint64_t>(std::numeric_limits<int>::max()))
+    rendered.rgba.reset(new (std::nothrow) uint8_t[bytes]);
+  const PdfiumApi& pdfium = Pdfium();
+  ScopedBitmap bitmap;
+  if (rendered.rgba) {
+    bitmap.reset(
+        pdfium.FPDFBitmap_CreateEx(width, height, kFpdfBitmapBgra, rendered.rgba.get(), width * 4));
+  }
+  if (!bitmap) {
+    return Fail(
+        RenderFailed(index, EngineErrorText(PdfiumLibraryInternalError{PdfiumFailure::kUnknown})));
+  }
+  pdfium.FPDFBitmap_FillRect(bitmap.get(), 0, 0, width, height, 0xFFFFFFFF);
+  return bitmap;
+}
+
+std::vector<PixelRect> KeptPictures(std::vector<PixelRect> pictures,
+                                    uint32_t width,
+                                    uint32_t height) {
+  if (CoveredShare(pictures, width, height) >= kMostlyPicturesShare)
+    pictures.clear();
+  return pictures;
+}
+
+namespace {
+
 // The areas of an image `width` × `height` pixels drawn upright, on the same image turned
 // clockwise by `turns` quarter turns.
 std::vector<PixelRect> TurnAreas(std::vector<PixelRect> areas,
@@ -55,20 +99,7 @@ std::vector<PixelRect> TurnAreas(std::vector<PixelRect> areas,
   return areas;
 }
 
-std::string RenderFailed(uint64_t page, const std::string& reason) {
-  return "failed to render page " + std::to_string(page) + ": " + reason;
-}
-
-Result<SharedPage> LoadPageToRender(OpenDocument& doc, uint64_t index) {
-  auto page = doc.LoadPage(index);
-  if (page)
-    return std::move(*page);
-  // An index beyond the pages is out of range; a listed page the engine cannot load (a damaged
-  // one) is a failed render like any other.
-  if (std::holds_alternative<PageIndexOutOfBounds>(page.error()))
-    return Fail(PageOutOfRange(index, page.error()));
-  return Fail(RenderFailed(index, EngineErrorText(page.error())));
-}
+}  // namespace
 
 Result<RenderedPage> RenderPage(OpenDocument& doc,
                                 uint64_t index,
@@ -89,33 +120,21 @@ Result<RenderedPage> RenderPage(OpenDocument& doc,
   int W = RoundToInt(pw * scale);
   int H = RoundToInt(ph * scale);
 
-  // The engine draws straight into memory we own, so the pixels outlive the bitmap handle (which
-  // must be released on this thread) without a copy. The size limit is the engine's own: a
-  // bitmap's byte count must fit an int.
-  const uint64_t bytes = W > 0 && H > 0 ? uint64_t{static_cast<uint32_t>(W)} * 4 * H : 0;
   RenderedPage rendered;
-  if (bytes > 0 && bytes <= static_cast<uint64_t>(std::numeric_limits<int>::max()))
-    rendered.rgba.reset(new (std::nothrow) uint8_t[bytes]);
-  ScopedBitmap bitmap;
-  if (rendered.rgba) {
-    bitmap.reset(pdfium.FPDFBitmap_CreateEx(W, H, kFpdfBitmapBgra, rendered.rgba.get(), W * 4));
-  }
-  if (!bitmap) {
-    return Fail(
-        RenderFailed(index, EngineErrorText(PdfiumLibraryInternalError{PdfiumFailure::kUnknown})));
-  }
-  pdfium.FPDFBitmap_FillRect(bitmap.get(), 0, 0, W, H, 0xFFFFFFFF);
-  pdfium.FPDF_RenderPageBitmap(bitmap.get(), page->get(), 0, 0, W, H, turns, kRenderFlags);
+  Result<ScopedBitmap> bitmap = NewWhiteBitmap(index, W, H, rendered);
+  if (!bitmap)
+    return Fail(std::move(bitmap.error()));
+  pdfium.FPDF_RenderPageBitmap(bitmap->get(), page->get(), 0, 0, W, H, turns, kRenderFlags);
   if (FpdfForm form = doc.form())
-    pdfium.FPDF_FFLDraw(form, bitmap.get(), page->get(), 0, 0, W, H, turns, kRenderFlags);
+    pdfium.FPDF_FFLDraw(form, bitmap->get(), page->get(), 0, 0, W, H, turns, kRenderFlags);
 
-  rendered.width = static_cast<uint32_t>(pdfium.FPDFBitmap_GetWidth(bitmap.get()));
-  rendered.height = static_cast<uint32_t>(pdfium.FPDFBitmap_GetHeight(bitmap.get()));
-  rendered.stride = static_cast<size_t>(pdfium.FPDFBitmap_GetStride(bitmap.get()));
+  rendered.width = static_cast<uint32_t>(pdfium.FPDFBitmap_GetWidth(bitmap->get()));
+  rendered.height = static_cast<uint32_t>(pdfium.FPDFBitmap_GetHeight(bitmap->get()));
+  rendered.stride = static_cast<size_t>(pdfium.FPDFBitmap_GetStride(bitmap->get()));
   const uint64_t expected = uint64_t{rendered.width} * 4 * rendered.height;
   const uint64_t actual = uint64_t{rendered.stride} * rendered.height;
-  if (pdfium.FPDFBitmap_GetFormat(bitmap.get()) != kFpdfBitmapBgra || actual != expected ||
-      actual != bytes) {
+  if (pdfium.FPDFBitmap_GetFormat(bitmap->get()) != kFpdfBitmapBgra || actual != expected ||
+      actual != uint64_t{static_cast<uint32_t>(W)} * 4 * static_cast<uint32_t>(H)) {
     return Fail(RenderFailed(index, "Invalid buffer length: expected " + std::to_string(expected) +
                                         " got " + std::to_string(actual) + " for " +
                                         std::to_string(rendered.width) + "x" +
@@ -126,12 +145,10 @@ Result<RenderedPage> RenderPage(OpenDocument& doc,
     const bool sideways = turns % 2 == 1;
     const uint32_t upright_width = sideways ? rendered.height : rendered.width;
     const uint32_t upright_height = sideways ? rendered.width : rendered.height;
-    std::vector<PixelRect> pictures =
-        TurnAreas(PictureAreas(page->get(), upright_width, upright_height), upright_width,
-                  upright_height, turns);
-    if (CoveredShare(pictures, rendered.width, rendered.height) >= kMostlyPicturesShare)
-      pictures.clear();
-    rendered.night_kept = std::move(pictures);
+    rendered.night_kept =
+        KeptPictures(TurnAreas(PictureAreas(page->get(), upright_width, upright_height),
+                               upright_width, upright_height, turns),
+                     rendered.width, rendered.height);
   }
   // The reverse-byte-order flag makes the engine write R, G, B, A: the pixels are ready as they
   // are.

@@ -24,7 +24,7 @@ import time
 from pathlib import Path
 
 import harness
-from harness import App, Xvfb, remove_tree
+from harness import App, Xvfb, process_table, remove_tree
 
 OCTAVE = Path("/usr/share/doc/octave/octave.pdf")
 
@@ -109,19 +109,12 @@ def until_sharp(app: App, action: str, limit_ms: int) -> float:
 
 
 def process_tree(root: int) -> dict[int, str]:
+    """`root` and its descendants, by process id, with their names."""
+    table = process_table()
     children: dict[int, list[int]] = {}
-    names: dict[int, str] = {}
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            stat = (entry / "stat").read_text()
-        except OSError:
-            continue
-        name = stat[stat.index("(") + 1:stat.rindex(")")]
-        ppid = int(stat[stat.rindex(")") + 2:].split()[1])
-        children.setdefault(ppid, []).append(int(entry.name))
-        names[int(entry.name)] = name
+    for p in table:
+        children.setdefault(p.parent, []).append(p.pid)
+    names = {p.pid: p.name for p in table}
     found, todo = {}, [root]
     while todo:
         pid = todo.pop()

@@ -50,7 +50,8 @@ from dataclasses import dataclass, field
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import ARTIFACTS, App, Xvfb, program_environment, program_path  # noqa: E402
+from harness import (ARTIFACTS, App, Xvfb, process_table, program_environment,  # noqa: E402
+                     program_path)
 from reader_ui import press  # noqa: E402
 
 OCTAVE_PDF = Path("/usr/share/doc/octave/octave.pdf")
@@ -385,18 +386,7 @@ def blank_pages(area, background) -> bool:
 def session_processes(session: int) -> list[int]:
     """Processes of the session a program was started in (its helpers keep the session when
     their parent goes)."""
-    found = []
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            stat = (entry / "stat").read_text()
-        except OSError:
-            continue
-        fields = stat[stat.rindex(")") + 2:].split()
-        if int(fields[3]) == session and fields[0] != "Z":
-            found.append(int(entry.name))
-    return found
+    return [p.pid for p in process_table() if p.session == session and p.state != "Z"]
 
 
 def pss_kib(pid: int) -> int:

@@ -27,7 +27,8 @@ import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import ARTIFACTS, REPO, App, programs_with_data, standalone_app  # noqa: E402
+from harness import (ARTIFACTS, REPO, App, process_table, programs_with_data,  # noqa: E402
+                     standalone_app)
 from pdf_writer import write_pdf  # noqa: E402
 
 OPEN_SAMPLES = 8
@@ -135,18 +136,8 @@ def summary(values: list[float], unit: str = "ms") -> str:
 def program_processes(app: App) -> list[tuple[str, Path]]:
     """The program ("host") and the processes it started ("web process"), as /proc folders."""
     hosts = programs_with_data(app.home)
-    found = []
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            stat = (entry / "stat").read_text()
-        except OSError:
-            continue
-        pid, parent = int(entry.name), int(stat[stat.rindex(")") + 2:].split()[1])
-        if pid in hosts or parent in hosts:
-            found.append(("host" if pid in hosts else "web process", entry))
-    return found
+    return [("host" if p.pid in hosts else "web process", Path(f"/proc/{p.pid}"))
+            for p in process_table() if p.pid in hosts or p.parent in hosts]
 
 
 def cpu_ms(app: App) -> dict[str, float]:

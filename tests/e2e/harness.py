@@ -15,6 +15,7 @@ import subprocess
 import time
 import urllib.error
 import urllib.request
+from dataclasses import dataclass
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[2]
@@ -308,6 +309,31 @@ def standalone_app(home: Path, name: str, extra_env: dict[str, str] | None = Non
             app.close()
     finally:
         display.stop()
+
+
+@dataclass(frozen=True)
+class Process:
+    pid: int
+    name: str  # the command name, as /proc/PID/stat gives it
+    state: str
+    parent: int
+    session: int
+
+
+def process_table() -> list[Process]:
+    """Every process of the machine, read from /proc (those that end meanwhile left out)."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            stat = (entry / "stat").read_text()
+        except OSError:
+            continue
+        fields = stat[stat.rindex(")") + 2:].split()
+        found.append(Process(pid=int(entry.name), name=stat[stat.index("(") + 1:stat.rindex(")")],
+                             state=fields[0], parent=int(fields[1]), session=int(fields[3])))
+    return found
 
 
 def programs_with_data(home: Path) -> list[int]:

@@ -165,6 +165,17 @@ def on_page(app, page: int, script: str):
         page)
 
 
+def first_hit(app, page: int, query: str):
+    """Finds `query` and gives the box of the first highlight on `page`, as `on_page` does."""
+    press(app, ["Control", "f"])
+    type_text(app, query)
+    app.wait_until(lambda: app.execute(
+        f"return !!document.querySelector('.page[data-page=\"{page}\"] .hit')"), timeout=20)
+    next_frames(app)
+    return on_page(app, page, f"return document.querySelector('.page[data-page=\"{page}\"] .hit')"
+                              ".getBoundingClientRect();")
+
+
 def ink_box(app, page: int):
     """The box of the dark pixels drawn inside a page, from a screenshot, measured from the
     page's top-left corner."""
@@ -202,13 +213,7 @@ def test_find_box_and_text_sit_on_the_glyphs_of_a_turned_page(open_pdf, turned_p
     for edge in range(4):
         assert selected[edge] == pytest.approx(ink[edge], abs=0.6 * font_px), (selected, ink)
 
-    press(app, ["Control", "f"])
-    type_text(app, "Sideways")
-    app.wait_until(lambda: app.execute(
-        "return !!document.querySelector('.page[data-page=\"1\"] .hit')"), timeout=20)
-    next_frames(app)
-    hit = on_page(app, 1, "return document.querySelector('.page[data-page=\"1\"] .hit')"
-                          ".getBoundingClientRect();")
+    hit = first_hit(app, 1, "Sideways")
     # Across the line it covers the glyphs; along it, the first word from where the line begins.
     assert hit[0] == pytest.approx(ink[0], abs=0.3 * font_px), (hit, ink)
     assert hit[2] == pytest.approx(ink[2], abs=0.3 * font_px), (hit, ink)

@@ -9,7 +9,7 @@ import pytest
 
 from pdf_writer import write_pdf
 from reader_ui import click, drop_files, go_to_page, next_frames, page_number, press, wait_for_page
-from test_text_layer import TURNED, PAGE_TWO, ink_box, on_page
+from test_text_layer import TURNED, PAGE_TWO, first_hit, ink_box, on_page
 
 # WebDriver's codes for the keys these tests press.
 LEFT, UP, RIGHT, DOWN = "\ue012", "\ue013", "\ue014", "\ue015"
@@ -173,13 +173,7 @@ def test_turning_a_sideways_scan_shows_it_upright_and_sharp(launch, sideways_sca
     assert ink[2] - ink[0] > 3 * (ink[3] - ink[1])  # the line runs across
     font_px = ink[3] - ink[1]
 
-    press(app, [CONTROL, "f"])
-    press(app, *[[c] for c in "Sideways"])
-    app.wait_until(lambda: app.execute(
-        "return !!document.querySelector('.page[data-page=\"1\"] .hit')"), timeout=20)
-    next_frames(app)
-    hit = on_page(app, 1, "return document.querySelector('.page[data-page=\"1\"] .hit')"
-                          ".getBoundingClientRect();")
+    hit = first_hit(app, 1, "Sideways")
     # Across the line it covers the glyphs; along it, the first word from where the line begins.
     assert hit[0] == pytest.approx(ink[0], abs=0.3 * font_px), (hit, ink)
     assert hit[1] == pytest.approx(ink[1], abs=0.3 * font_px), (hit, ink)

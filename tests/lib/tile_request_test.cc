@@ -341,16 +341,28 @@ Req Next(RequestReceiver& receiver) {
   return std::move(std::get<Req>(*request));
 }
 
+// The tile handler over a channel whose worker end is the test's; the answers in order.
+class ServedTilesTest : public ::testing::Test {
+ protected:
+  ServedTilesTest() : ServedTilesTest(MakeRequestChannel()) {}
+
+  void fetch(const char* uri) {
+    HandleTileRequest(state, uri,
+                      [this](TileResponse answer) { answers.push_back(std::move(answer)); });
+  }
+
+  RequestReceiver receiver;
+  EngineState state;
+  std::vector<TileResponse> answers;
+
+ private:
+  explicit ServedTilesTest(std::pair<EngineSender, RequestReceiver> channel)
+      : receiver(std::move(channel.second)), state(std::move(channel.first)) {}
+};
+
 // A region is asked for at the page's width beyond a whole image's bound, and cached apart from
 // the whole page and from the other regions.
-TEST(RegionTileTest, RegionIsRenderedAndCachedUnderItsOwnKey) {
-  auto [sender, receiver] = MakeRequestChannel();
-  EngineState state(std::move(sender));
-  std::vector<TileResponse> answers;
-  auto fetch = [&](const char* uri) {
-    HandleTileRequest(state, uri,
-                      [&answers](TileResponse answer) { answers.push_back(std::move(answer)); });
-  };
+TEST_F(ServedTilesTest, RegionIsRenderedAndCachedUnderItsOwnKey) {
   fetch("pdftile://localhost/3/1?w=20000&x=4&y=9&ts=512&night=1");
   auto region = Next<RegionRenderRequest>(receiver);
   EXPECT_EQ(region.id, 3u);
@@ -378,14 +390,7 @@ TEST(RegionTileTest, RegionIsRenderedAndCachedUnderItsOwnKey) {
 // The images of the page column are rendered only while the page wants them: a report that
 // leaves out a page queued before it skips that page's render; a render asked for after the
 // latest report is made whatever the report said; thumbnails and printing are never skipped.
-TEST(SkippedTileTest, RendersThePageNoLongerWantsAreSkipped) {
-  auto [sender, receiver] = MakeRequestChannel();
-  EngineState state(std::move(sender));
-  std::vector<TileResponse> answers;
-  auto fetch = [&](const char* uri) {
-    HandleTileRequest(state, uri,
-                      [&answers](TileResponse answer) { answers.push_back(std::move(answer)); });
-  };
+TEST_F(ServedTilesTest, RendersThePageNoLongerWantsAreSkipped) {
   fetch("pdftile://localhost/3/0?w=800");
   fetch("pdftile://localhost/3/1?w=800");
   fetch("pdftile://localhost/3/2?w=9000&x=1&y=1");

@@ -1,10 +1,9 @@
-import { useEffect, useRef, useState } from "preact/hooks";
 import { pure } from "../pure";
 import { linkTooltip } from "../reader/navigation";
-import type { DocumentId, LinkTarget, PageLink } from "../types";
+import type { DocumentId, LinkTarget } from "../types";
 import { pressLink } from "./linkPress";
-import { pageLinks, type PageLinks } from "./pageLinks";
-import type { PageRequest } from "./pageAnswers";
+import { usePageAnswer } from "./pageAnswers";
+import { pageLinks } from "./pageLinks";
 import "./linkLayer.css";
 
 export interface LinkLayerProps {
@@ -21,24 +20,7 @@ export interface LinkLayerProps {
  * without links has no layer.
  */
 function LinkLayerContent({ doc, index, urgent, onFollow }: LinkLayerProps) {
-  const [links, setLinks] = useState<PageLink[] | null>(null);
-  const request = useRef<PageRequest | null>(null);
-  const wanted = useRef(urgent);
-  wanted.current = urgent;
-
-  useEffect(() => {
-    const answers: PageLinks = pageLinks();
-    const pending = answers.request(doc, index, wanted.current, setLinks);
-    request.current = pending;
-    return () => {
-      pending.cancel();
-      request.current = null;
-    };
-  }, [doc, index]);
-
-  useEffect(() => {
-    request.current?.setUrgent(urgent);
-  }, [urgent]);
+  const links = usePageAnswer(pageLinks, doc, index, urgent);
 
   if (!links || links.length === 0) {
     return null;

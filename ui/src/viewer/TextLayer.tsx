@@ -1,7 +1,8 @@
-import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useEffect, useMemo, useState } from "preact/hooks";
 import { pure } from "../pure";
-import type { DocumentId, TextLayout, TextRun } from "../types";
-import { textLayouts, type LayoutRequest } from "./textLayouts";
+import type { DocumentId, TextRun } from "../types";
+import { usePageAnswer } from "./pageAnswers";
+import { textLayouts } from "./textLayouts";
 import { installTextCopy, runSeparators, textLayerClass } from "./textSelection";
 import "./textLayer.css";
 
@@ -57,31 +58,14 @@ function runStyle(run: TextRun, aspect: number): string {
  * gets no layer and stays an image.
  */
 function TextLayerContent({ doc, index, width, height, urgent, onText }: TextLayerProps) {
-  const [layout, setLayout] = useState<TextLayout | null>(null);
-  const request = useRef<LayoutRequest | null>(null);
-  const wanted = useRef(urgent);
-  wanted.current = urgent;
-
-  useEffect(() => {
-    installTextCopy();
-    const pending = textLayouts().request(doc, index, wanted.current, setLayout);
-    request.current = pending;
-    return () => {
-      pending.cancel();
-      request.current = null;
-    };
-  }, [doc, index]);
-
-  useEffect(() => {
-    request.current?.setUrgent(urgent);
-  }, [urgent]);
+  useEffect(installTextCopy, []);
+  const layout = usePageAnswer(textLayouts, doc, index, urgent);
 
   const present = layout !== null && layout.runs.length > 0;
   useEffect(() => {
     onText(present);
   }, [present, onText]);
 
-  // Four places are plenty for the scale of a run; a box a pixel wider after a zoom redraws nothing.
   // The runs are laid out once, at the box's size when the layer was made; later sizes (a zoom,
   // a fit to a resized window) only scale the laid-out layer, so the web view never lays out a
   // page's thousands of runs again within the frame that shows the new size.

@@ -5,6 +5,7 @@
 // images need the back end more then. Answers are kept per document for the pages read last and
 // dropped when the document closes.
 
+import { useEffect, useRef, useState } from "preact/hooks";
 import type { DocumentId } from "../types";
 
 /** Requests sent at once. */
@@ -179,4 +180,35 @@ export class PageAnswers<T> {
       );
     }
   }
+}
+
+/**
+ * A page view's answer from `answers`: asked for while the view shows (doc, index), its urgency
+ * following `urgent`, dropped with the view; null until it comes (or when it cannot be had).
+ */
+export function usePageAnswer<T>(
+  answers: () => PageAnswers<T>,
+  doc: DocumentId,
+  index: number,
+  urgent: boolean,
+): T | null {
+  const [answer, setAnswer] = useState<T | null>(null);
+  const request = useRef<PageRequest | null>(null);
+  const wanted = useRef(urgent);
+  wanted.current = urgent;
+
+  useEffect(() => {
+    const pending = answers().request(doc, index, wanted.current, setAnswer);
+    request.current = pending;
+    return () => {
+      pending.cancel();
+      request.current = null;
+    };
+  }, [doc, index]);
+
+  useEffect(() => {
+    request.current?.setUrgent(urgent);
+  }, [urgent]);
+
+  return answer;
 }

@@ -2,10 +2,9 @@
 
 import { invoke } from "../bridge";
 import type { DocumentId, TextLayout } from "../types";
-import { PageAnswers, pagesKept, type PageRequest, type ScrollWatch } from "./pageAnswers";
+import { PageAnswers, pagesKept, type ScrollWatch } from "./pageAnswers";
 
 export type { ScrollWatch } from "./pageAnswers";
-export type LayoutRequest = PageRequest;
 export type FetchLayout = (doc: DocumentId, page: number) => Promise<TextLayout>;
 
 function isLayout(value: unknown): value is TextLayout {
