@@ -85,7 +85,9 @@ void EngineService::Handle(OutlineTargetRequest& request) {
 
 void EngineService::Handle(SearchRequest& request) {
   if (OpenDocument* doc = Lookup(request)) {
-    request.reply.Send(SearchPages(*doc, {.cache = search_texts_, .id = request.id}, request.query,
+    const SearchQuery query{
+        .text = request.query, .options = request.options, .context = request.context};
+    request.reply.Send(SearchPages(*doc, {.cache = search_texts_, .id = request.id}, query,
                                    request.first, request.count));
   }
 }

@@ -31,7 +31,16 @@ export interface Commands {
     result: { page: number; at: number | null } | null;
   };
   search_pages: {
-    args: { id: DocumentId; query: string; first: number; count: number };
+    args: {
+      id: DocumentId;
+      query: string;
+      first: number;
+      count: number;
+      match_case?: boolean;
+      whole_words?: boolean;
+      match_diacritics?: boolean;
+      context?: boolean;
+    };
     result: SearchHit[];
   };
   take_launch_path: { args: NoArgs; result: string | null };

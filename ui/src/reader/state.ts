@@ -2,6 +2,7 @@
 
 import type { FitMode } from "../layout";
 import type { Rotation } from "../view/rotation";
+import { defaultFindOptions, type FindOptions } from "../find/options";
 import type { DocumentId, DocumentInfo, OutlineNode, PageLabels } from "../types";
 import { FindResults } from "./findResults";
 import type { History } from "./history";
@@ -43,7 +44,7 @@ export interface ScrollRequest {
   viewAt?: number;
 }
 
-export type SidebarTab = "pages" | "contents";
+export type SidebarTab = "pages" | "contents" | "results";
 
 export interface ReaderState {
   documents: DocumentEntry[];
@@ -62,6 +63,7 @@ export interface ReaderState {
   findOpen: boolean;
   focusToken: number;
   query: string;
+  findOptions: FindOptions;
   results: FindResults;
   currentHit: number;
   searching: boolean;
@@ -93,6 +95,7 @@ export const initialState: ReaderState = {
   findOpen: false,
   focusToken: 0,
   query: "",
+  findOptions: defaultFindOptions,
   results: FindResults.empty,
   currentHit: -1,
   searching: false,

@@ -1,6 +1,8 @@
+import { ResultsList } from "../find/ResultsList";
+import type { FindResults } from "../reader/findResults";
 import type { SidebarTab } from "../reader/state";
 import { rovingTarget } from "../shell/roving";
-import type { DocumentInfo, OutlineNode } from "../types";
+import type { DocumentInfo, OutlineNode, PageLabels } from "../types";
 import { OutlineTree } from "./OutlineTree";
 import { ThumbnailList } from "./ThumbnailList";
 import type { PageSet } from "../viewer/hits";
@@ -16,14 +18,26 @@ export interface SidebarProps {
   onJump: (page: number) => void;
   /** An outline entry leading to `page` was chosen; `path` is its index at each level. */
   onOutlineJump: (page: number, path: readonly number[]) => void;
+  /** The search's results; the Results tab exists while there are some. */
+  results: FindResults;
+  currentHit: number;
+  labels: PageLabels | undefined;
+  onShowResult: (index: number) => void;
 }
 
-const sidebarTabs: readonly [SidebarTab, string][] = [
+const allTabs: readonly [SidebarTab, string][] = [
   ["pages", "Pages"],
   ["contents", "Contents"],
+  ["results", "Results"],
 ];
 
-export function Sidebar({ doc, outline, tab, onTab, current, dark, hitPages, onJump, onOutlineJump }: SidebarProps) {
+export function Sidebar(props: SidebarProps) {
+  const { doc, outline, onTab, current, dark, hitPages, onJump, onOutlineJump } = props;
+  const { results, currentHit, labels, onShowResult } = props;
+  const hasResults = results.count > 0;
+  const sidebarTabs = hasResults ? allTabs : allTabs.filter(([name]) => name !== "results");
+  // The Results tab, when chosen, gives way to the thumbnails while there are no results.
+  const tab = props.tab === "results" && !hasResults ? "pages" : props.tab;
   // One stop of the Tab key, the chosen tab; Left and Right choose the other.
   const onKeyDown = (event: KeyboardEvent) => {
     const index = sidebarTabs.findIndex(([name]) => name === tab);
@@ -51,7 +65,9 @@ export function Sidebar({ doc, outline, tab, onTab, current, dark, hitPages, onJ
           </button>
         ))}
       </div>
-      {tab === "pages" ? (
+      {tab === "results" ? (
+        <ResultsList results={results} current={currentHit} labels={labels} onShow={onShowResult} />
+      ) : tab === "pages" ? (
         <ThumbnailList
           key={doc.id}
           doc={doc}
