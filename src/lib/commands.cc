@@ -274,10 +274,10 @@ void SearchPages(const Command& command, CommandDone done) {
   // Each option is false when absent.
   MatchOptions options;
   bool context = false;
-  for (auto [key, flag] : {std::pair{"match_case", &options.match_case},
-                           std::pair{"whole_words", &options.whole_words},
-                           std::pair{"match_diacritics", &options.match_diacritics},
-                           std::pair{"context", &context}}) {
+  for (auto [key, flag] :
+       {std::pair{"match_case", &options.match_case},
+        std::pair{"whole_words", &options.whole_words},
+        std::pair{"match_diacritics", &options.match_diacritics}, std::pair{"context", &context}}) {
     auto value = command.args.OptionalBoolean(key);
     if (!value)
       return done(Fail(value.error()));

@@ -48,7 +48,7 @@ struct HitContext {
 
 struct SearchHit {
   uint64_t page = 0;
-  std::vector<HitRect> rects;          // never empty
+  std::vector<HitRect> rects;         // never empty
   std::optional<HitContext> context;  // when asked for
 };
 

@@ -32,9 +32,9 @@ folding_internal::Replacement Lookup(const CharMapping (&table)[N], char32_t c) 
 }
 
 CharClass ClassInRanges(char32_t c) {
-  const CharRange* found = std::upper_bound(
-      std::begin(kCharRanges), std::end(kCharRanges), c,
-      [](char32_t value, const CharRange& range) { return value < range.first; });
+  const CharRange* found =
+      std::upper_bound(std::begin(kCharRanges), std::end(kCharRanges), c,
+                       [](char32_t value, const CharRange& range) { return value < range.first; });
   if (found == std::begin(kCharRanges))
     return CharClass::kOther;
   --found;

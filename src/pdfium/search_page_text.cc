@@ -38,7 +38,8 @@ std::vector<char32_t> PageChars(FpdfTextPage text) {
 
 void PageSearchText::Append(char32_t c, int32_t char_index) {
   const auto at = static_cast<uint32_t>(text_.size());
-  if (runs_.empty() || runs_.back().index + static_cast<int32_t>(at - runs_.back().at) != char_index)
+  if (runs_.empty() ||
+      runs_.back().index + static_cast<int32_t>(at - runs_.back().at) != char_index)
     runs_.push_back({at, char_index});
   text_ += c;
 }

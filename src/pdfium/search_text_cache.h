@@ -14,8 +14,8 @@
 namespace pellam {
 
 // The text (PageSearchText) of recently searched pages of every open document, so that a later
-// search finds its matches without the engine, and loads only the pages that have some. Least recently used pages
-// leave first once the texts exceed the byte budget. Worker thread only.
+// search finds its matches without the engine, and loads only the pages that have some. Least
+// recently used pages leave first once the texts exceed the byte budget. Worker thread only.
 class SearchTextCache {
  public:
   explicit SearchTextCache(size_t byte_budget) : byte_budget_(byte_budget) {}

@@ -59,7 +59,8 @@ void AppendHits(const SearchedPage& page,
   for (const TextSpan& match : matches) {
     const int start = text.CharIndex(match.begin);
     const int last = text.CharIndex(match.end - 1);
-    std::vector<HitRect> rects = OccurrenceRects(page.text.get(), start, last - start + 1, page.geometry);
+    std::vector<HitRect> rects =
+        OccurrenceRects(page.text.get(), start, last - start + 1, page.geometry);
     if (rects.empty())
       continue;
     hits.push_back({.page = index, .rects = std::move(rects)});

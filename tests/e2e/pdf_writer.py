@@ -86,9 +86,10 @@ def _link_annotation(link: Link, pages: list[int]) -> str:
 
 
 def _lines_content(lines: list[str], height: float) -> bytes:
-    """Lines of 24 pt text 36 pt apart, the first one's baseline 108 pt below the top."""
+    """Lines of 24 pt text 36 pt apart, the first one's baseline 108 pt below the top, in
+    Windows-1252."""
     shown = " ".join(f"{_text(line)} Tj 0 -36 Td" for line in lines)
-    return f"BT /F1 24 Tf 72 {height - 108:g} Td {shown} ET".encode()
+    return f"BT /F1 24 Tf 72 {height - 108:g} Td {shown} ET".encode("cp1252")
 
 
 def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None = None,
@@ -98,13 +99,14 @@ def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None
               pictures: dict[int, list[Picture]] | None = None) -> Path:
     """Writes a PDF with one page per (width, height) in points. Each page shows "Page N" (or
     `shared_text` on every page, which keeps very long documents small, or its own lines from
-    `page_lines`), drawn over the page's `pictures` (by 0-based page index). `links` gives pages
+    `page_lines`, which may hold any character of Windows-1252 such as "é"), drawn over the page's `pictures` (by 0-based page index). `links` gives pages
     their link annotations by page index; `page_labels` is written verbatim as the catalog's
     /PageLabels."""
     objects = _Objects()
     catalog = objects.reserve()
     page_tree = objects.reserve()
-    font = objects.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    font = objects.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica"
+                       + (" /Encoding /WinAnsiEncoding" if page_lines is not None else "") + " >>")
     shared = None
     if shared_text is not None:
         shared = objects.add(_stream(f"BT /F1 24 Tf 36 36 Td {_text(shared_text)} Tj ET".encode()))

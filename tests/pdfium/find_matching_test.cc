@@ -21,16 +21,16 @@ using testing::RealEngine;
 const FixtureDoc kDoc{.pages = {
                           FixturePage{.lines =
                                           {
-                                              "resume",                    // 0
-                                              "Resume",                    // 1
-                                              "r\xE9sum\xE9",              // 2 résumé
-                                              "resum\xE9",                 // 3 resumé
-                                              "an extra-",                 // 4
-                                              "ordinary one",              // 5
-                                              "the cat concatenates",      // 6
-                                              "Cat, category, bobcat.",    // 7
-                                              "\x81ne \x8Dow",             // 8 ﬁne ﬂow
-                                              "Z\xFCrich ZURICH",         // 9 Zürich
+                                              "resume",                  // 0
+                                              "Resume",                  // 1
+                                              "r\xE9sum\xE9",            // 2 résumé
+                                              "resum\xE9",               // 3 resumé
+                                              "an extra-",               // 4
+                                              "ordinary one",            // 5
+                                              "the cat concatenates",    // 6
+                                              "Cat, category, bobcat.",  // 7
+                                              "\x81ne \x8Dow",           // 8 ﬁne ﬂow
+                                              "Z\xFCrich ZURICH",        // 9 Zürich
                                           }},
                           FixturePage{.lines = {"a cat"}},
                       }};
@@ -40,7 +40,8 @@ class FindMatchingTest : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = new testing::TempDir();
     id_ = testing::NextTestDocumentId();
-    auto info = RoundTrip(RealEngine(), OpenRequest{.path = dir_->Write("find.pdf", kDoc), .id = id_});
+    auto info =
+        RoundTrip(RealEngine(), OpenRequest{.path = dir_->Write("find.pdf", kDoc), .id = id_});
     ASSERT_TRUE(info) << info.error();
   }
   static void TearDownTestSuite() {
@@ -127,9 +128,9 @@ TEST_F(FindMatchingTest, QueriesAndOptionsFindTheirWords) {
       ASSERT_FALSE(hit.rects.empty());
       places.push_back({hit.page, LineOf(hit.rects[0])});
     }
-    EXPECT_EQ(places, c.first_rects) << "query \"" << c.query << "\" case " << c.options.match_case
-                                     << " words " << c.options.whole_words << " marks "
-                                     << c.options.match_diacritics;
+    EXPECT_EQ(places, c.first_rects)
+        << "query \"" << c.query << "\" case " << c.options.match_case << " words "
+        << c.options.whole_words << " marks " << c.options.match_diacritics;
   }
 }
 
