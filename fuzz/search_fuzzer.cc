@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fuzz/fuzz_engine.h"
 #include "src/lib/json_records.h"
 #include "src/pdfium/channel.h"
 #include "src/pdfium/engine.h"
@@ -32,13 +33,7 @@ constexpr uint64_t kPages = 3;
 
 const pellam::EngineSender& Engine() {
   static const pellam::EngineSender sender = [] {
-    auto started =
-        pellam::StartEngine(pellam::LibraryCandidates(pellam::ProcessLibrarySearchInputs()));
-    if (!started) {
-      std::fprintf(stderr, "%s\n", started.error().c_str());
-      std::abort();
-    }
-    auto engine = std::move(*started);
+    pellam::EngineSender engine = pellam::fuzzing::StartFuzzEngine();
     const FixtureDoc doc{.pages = {
                              FixturePage{.lines = {"R\xE9sum\xE9 resume RESUME", "an extra-",
                                                    "ordinary \x81ne \x8Dow", "Z\xFCrich"}},

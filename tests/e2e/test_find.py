@@ -225,5 +225,8 @@ def test_options_and_the_list_of_results(launch, words):
     wait_for_result(app, "1 of 6", 1)
     press(app, ["Shift", "F3"])
     wait_for_result(app, "6 of 6", 2)
+    click(app, ".page[data-page='2']")  # the focus in the page
     press(app, ["Control", "g"])
     wait_for_result(app, "1 of 6", 1)
+    press(app, ["Shift", "F3"])
+    wait_for_result(app, "6 of 6", 2)

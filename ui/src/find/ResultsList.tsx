@@ -1,8 +1,9 @@
-import { useLayoutEffect, useRef, useState } from "preact/hooks";
+import { useLayoutEffect, useRef } from "preact/hooks";
 import { pageBoxText } from "../pageLabels";
 import { pure } from "../pure";
 import type { FindResults } from "../reader/findResults";
 import { rovingTarget } from "../shell/roving";
+import { useListViewport } from "../sidebar/listViewport";
 import type { PageLabels } from "../types";
 import { resultRowHeight, rowScrollTarget, rowsInView, rowText } from "./resultRows";
 
@@ -24,35 +25,7 @@ const assumedHeight = 800;
  */
 export function ResultsList({ results, current, labels, onShow }: ResultsListProps) {
   const element = useRef<HTMLDivElement>(null);
-  const [offset, setOffset] = useState(0);
-  const [height, setHeight] = useState(0);
-  // The offset as of the last scroll event; reading it back from the element after a render
-  // would make the web view lay the page out in the middle of the frame.
-  const scrollTop = useRef(0);
-  const frame = useRef<number | null>(null);
-
-  useLayoutEffect(() => {
-    const observer = new ResizeObserver((entries) => {
-      setHeight(entries[entries.length - 1]!.contentRect.height);
-    });
-    observer.observe(element.current!);
-    return () => {
-      observer.disconnect();
-      if (frame.current !== null) {
-        cancelAnimationFrame(frame.current);
-      }
-    };
-  }, []);
-
-  const onScroll = () => {
-    scrollTop.current = element.current?.scrollTop ?? 0;
-    if (frame.current === null) {
-      frame.current = requestAnimationFrame(() => {
-        frame.current = null;
-        setOffset(scrollTop.current);
-      });
-    }
-  };
+  const { offset, height, onScroll, scrollTo, scrollTop } = useListViewport(element);
 
   // The shown result stays in view, and keeps the focus while the keys move through the list.
   const measured = height > 0;
@@ -62,9 +35,7 @@ export function ResultsList({ results, current, labels, onShow }: ResultsListPro
     }
     const target = rowScrollTarget(current, scrollTop.current, height);
     if (target !== null) {
-      element.current!.scrollTop = target;
-      scrollTop.current = element.current!.scrollTop;
-      setOffset(scrollTop.current);
+      scrollTo(Math.min(target, Math.max(0, results.count * resultRowHeight - height)));
     }
     if (element.current!.contains(document.activeElement)) {
       element.current!.querySelector<HTMLElement>(`[data-result="${current}"]`)?.focus({ preventScroll: true });
