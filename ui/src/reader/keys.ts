@@ -1,5 +1,5 @@
 import type { KeyCommand } from "../keyboard";
-import { selectPageText } from "../viewer/textSelection";
+import { selectPageText } from "../selection/readingText";
 import type { Reader } from "./reader";
 import { activeEntry, activeTab } from "./state";
 import {
