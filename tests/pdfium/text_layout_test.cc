@@ -87,7 +87,9 @@ TEST(TextRunsTest, RunsSplitWhereTheLineTheSizeOrTheDirectionChanges) {
       {"spaces at either end are dropped",
        {Generated(' '), Drawn('a', 0), Drawn(' ', 5), Generated('\r'), Generated('\n')},
        {"a"}},
-      {"line end", {Drawn('a', 0), Generated('\r'), Generated('\n'), Drawn('b', 0, -14)}, {"a", "b"}},
+      {"line end",
+       {Drawn('a', 0), Generated('\r'), Generated('\n'), Drawn('b', 0, -14)},
+       {"a", "b"}},
       {"drawn line end", {Drawn('a', 0), Drawn('\n', 5), Drawn('b', 0, -14)}, {"a", "b"}},
       {"gap of two ems", {Drawn('a', 0), Generated(' '), Drawn('b', 25)}, {"a", "b"}},
       {"gap under an em", {Drawn('a', 0), Drawn('b', 14)}, {"ab"}},
@@ -98,7 +100,8 @@ TEST(TextRunsTest, RunsSplitWhereTheLineTheSizeOrTheDirectionChanges) {
       {"superscript after a line end the engine made",
        {Drawn('a', 0), Generated('\r'), Generated('\n'), Drawn('1', 5, 4, 6), Drawn('b', 10)},
        {"a1b"}},
-      {"right to left", {Drawn(U'ب', 50), Drawn(U'ا', 45), Generated(' '), Drawn(U'ت', 35)},
+      {"right to left",
+       {Drawn(U'ب', 50), Drawn(U'ا', 45), Generated(' '), Drawn(U'ت', 35)},
        {"\xD8\xA8\xD8\xA7 \xD8\xAA"}},
       {"direction", {Drawn('a', 0), Drawn('b', 5, 0, 10, /*angle=*/90)}, {"a", "b"}},
       {"invisible characters", {Drawn('a', 0), Drawn(0x02, 5), Drawn('b', 5)}, {"ab"}},
@@ -120,20 +123,20 @@ TEST(TextRunsTest, RunsSayHowTheyFollowTheOneBefore) {
   LayoutChar hyphen = Drawn('-', 10, /*raise=*/-28);
   hyphen.line_end_hyphen = true;
   std::vector<TextRun> runs =
-      BuildTextRuns({Drawn('a', 0), Generated(' '), Drawn('b', 40),          // a column further
+      BuildTextRuns({Drawn('a', 0), Generated(' '), Drawn('b', 40),         // a column further
                      Generated('\r'), Generated('\n'), Drawn('c', 0, -14),  // the next line
-                     Drawn('a', 5, -28), hyphen, Drawn('b', 0, -42),
-                     Drawn('x', 5, -56), Drawn('-', 10, -56), Generated('\r'), Drawn('b', 0, -70)},
+                     Drawn('a', 5, -28), hyphen, Drawn('b', 0, -42), Drawn('x', 5, -56),
+                     Drawn('-', 10, -56), Generated('\r'), Drawn('b', 0, -70)},
                     200, 400);
   EXPECT_EQ(TextsOf(runs), (std::vector<std::string>{"a", "b", "c", "a-", "b", "x-", "b"}));
   using enum RunBreak;
   EXPECT_EQ(BreaksOf(runs), (std::vector<std::pair<RunBreak, bool>>{{kLine, false},
-                                                                     {kSpace, false},
-                                                                     {kLine, false},
-                                                                     {kLine, true},
-                                                                     {kDirect, false},
-                                                                     {kLine, false},
-                                                                     {kLine, false}}));
+                                                                    {kSpace, false},
+                                                                    {kLine, false},
+                                                                    {kLine, true},
+                                                                    {kDirect, false},
+                                                                    {kLine, false},
+                                                                    {kLine, false}}));
 }
 
 TEST(TextRunsTest, RunBoxesAreFractionsFromTheStartingCorner) {

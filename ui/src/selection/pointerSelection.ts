@@ -30,13 +30,13 @@ const controls = "input, textarea, select, button, [contenteditable]";
 
 let lastPress: { x: number; y: number; time: number; count: number } | null = null;
 
-/** 1 for a single press, 2 for the second of a double press, 3 from the third on. */
+/** 1 for a single press, 2 for the second of a double press, 3 for the third; then 1 again. */
 function pressCount(event: PointerEvent): number {
   const repeated =
     lastPress !== null &&
     event.timeStamp - lastPress.time < repeatMs &&
     Math.hypot(event.clientX - lastPress.x, event.clientY - lastPress.y) < repeatDistance;
-  const count = repeated ? Math.min(3, lastPress!.count + 1) : 1;
+  const count = repeated ? (lastPress!.count % 3) + 1 : 1;
   lastPress = { x: event.clientX, y: event.clientY, time: event.timeStamp, count };
   return count;
 }
@@ -119,20 +119,26 @@ function before(point: NodePoint, other: NodePoint): boolean {
   return range.comparePoint(point.node, point.offset) < 0;
 }
 
+/** Whether the press is on the column's scroll bar rather than its content. */
+function onScrollBar(column: Element, event: PointerEvent): boolean {
+  const box = column.getBoundingClientRect();
+  return event.clientX - box.left >= column.clientLeft + column.clientWidth ||
+    event.clientY - box.top >= column.clientTop + column.clientHeight;
+}
+
 /**
- * Handles a press on a page from its pointerdown: selects, and follows a drag until the pointer
+ * Handles a press in the column (on a page, or between pages) from its pointerdown: selects, and follows a drag until the pointer
  * comes up. `click` runs when the press ends without a drag (a link's press follows the link).
- * Does nothing for another button or a press outside the pages.
+ * Does nothing for another button, a press outside the column, or on its scroll bar.
  */
 export function pressPage(event: PointerEvent, click?: () => void): void {
   const target = event.target instanceof Element ? event.target : null;
-  const page = target?.closest(".page");
-  if (event.button !== 0 || !event.isPrimary || !page || target?.closest(controls)) {
+  const column = target?.closest<HTMLElement>(".viewer");
+  if (event.button !== 0 || !event.isPrimary || !column || target?.closest(controls) || onScrollBar(column, event)) {
     return;
   }
   // No selection of the web view's own, no drag of the image; the column takes the focus.
   event.preventDefault();
-  const column = page.closest<HTMLElement>(".viewer") ?? page.parentElement!;
   column.focus({ preventScroll: true });
   const selection = document.getSelection();
   if (!selection) {

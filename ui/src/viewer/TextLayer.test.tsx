@@ -91,7 +91,7 @@ describe("text layer", () => {
     const runs = [...layer.querySelectorAll("span")];
     // What is read between the runs lies between them; a line-end hyphen is drawn, not text.
     expect(layer.innerHTML.replace(/<span[^>]*>/g, "<span>")).toBe(
-      "<span>Hello world</span><br><span>down</span> <span>on</span><span>ward</span>",
+      "<span>Hello world</span><br><span>down</span> <span>on</span><span>ward</span><br>",
     );
     expect(runs[2]!.className).toBe("run-hyphen");
     expect(runs[0]!.style.left).toBe("10%");

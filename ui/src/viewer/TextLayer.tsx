@@ -43,8 +43,8 @@ function runStyle(run: TextRun, aspect: number): string {
 
 /**
  * The runs as the layer's children, in reading order, with what is read between them: a line
- * break before a run that begins a line, a space before one that goes on along it. A line-end
- * hyphen is drawn after its run's text (by the style sheet), not part of it.
+ * break before a run that begins a line (and after the last), a space before one that goes on
+ * along it. A line-end hyphen is drawn after its run's text (by the style sheet), not part of it.
  */
 function runNodes(runs: readonly TextRun[], aspect: number): ComponentChild[] {
   const nodes: ComponentChild[] = [];
@@ -65,6 +65,8 @@ function runNodes(runs: readonly TextRun[], aspect: number): ComponentChild[] {
       </span>,
     );
   });
+  // The page's text ends its line: a selection that runs on into the next page reads a break.
+  nodes.push(<br key="end" />);
   return nodes;
 }
 
