@@ -1,7 +1,7 @@
 import { useRef } from "preact/hooks";
 import { Icon, type IconName } from "../chrome/Icon";
 import { MainMenu } from "../chrome/MainMenu";
-import { useToolbarFit, type MovableGroup } from "../chrome/toolbarFit";
+import { movableGroups, useToolbarFit, type MovableGroup } from "../chrome/toolbarFit";
 import { tooltipOf, type KeyCommand } from "../keyboard";
 import { showsLabels } from "../pageLabels";
 import { runKeyCommand } from "../reader/keys";
@@ -70,7 +70,7 @@ export function Toolbar({ state, reader }: ToolbarProps) {
   const button = (props: Omit<ToolButtonProps, "reader">) =>
     !props.group || shown(props.group) ? <ToolButton reader={reader} {...props} /> : null;
   return (
-    <div class="toolbar" ref={bar}>
+    <div class={moved.size === movableGroups.length ? "toolbar squeezed" : "toolbar"} ref={bar}>
       {button({
         command: "open",
         icon: "document-open",
