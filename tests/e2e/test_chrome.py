@@ -1,13 +1,16 @@
 """The window's chrome in the real program: icon buttons with names and tooltips, the main menu
 (F10), the keyboard shortcuts and About dialogs, narrow windows, the desktop's dark style, the
 window's own keys, and a sharp toolbar at a screen scale of 2."""
+import os
 import subprocess
+from pathlib import Path
 
 import pytest
 
-from harness import WebDriverError, program_path
+from harness import WebDriverError, program_path, stop_process
 from pdf_writer import write_pdf
 from reader_ui import choose_from_menu, click, drop_files, png_pixels, press, screenshot
+from test_one_window import session_bus  # noqa: F401 (a fixture)
 
 ESCAPE, F9, F10 = "\ue00c", "\ue039", "\ue03a"
 ARROW_DOWN = "\ue015"
@@ -190,3 +193,21 @@ def test_icons_are_sharp_at_a_scale_of_two(launch, document):
     steep = sum(1 for y in range(top, top + h) for x in range(left, left + w - 1)
                 if abs(sum(rows[y][x]) - sum(rows[y][x + 1])) / 3 > 150)
     assert steep >= 4
+
+
+def test_the_chrome_follows_the_desktop_portals_colour_scheme(launch, document, session_bus):
+    portal = subprocess.Popen(["/usr/bin/python3", str(Path(__file__).parent / "fake_portal.py"),
+                               "1"], env=os.environ | {"DBUS_SESSION_BUS_ADDRESS": session_bus},
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    try:
+        assert portal.stdout.readline().strip() == "ready"
+        app = open_reader(launch, document, env={"DBUS_SESSION_BUS_ADDRESS": session_bus})
+        dark = "return matchMedia('(prefers-color-scheme: dark)').matches"
+        app.wait_until(lambda: app.execute(dark), timeout=20)
+        # The desktop turns light, then back to no preference: GTK's own (light) again.
+        for scheme, expected in (("2", False), ("1", True), ("0", False)):
+            portal.stdin.write(scheme + "\n")
+            portal.stdin.flush()
+            app.wait_until(lambda: app.execute(dark) == expected, timeout=20)
+    finally:
+        stop_process(portal)
