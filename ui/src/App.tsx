@@ -103,7 +103,8 @@ export function App({ services, printEnv }: AppProps) {
   );
   const onZoom = useCallback((zoom: number) => reader.setZoom(zoom), [reader]);
   const chrome = useRef<HTMLDivElement>(null);
-  const chromeShown = useChromeReveal(state.fullscreen, chrome);
+  // The main menu opened by its key in full screen brings the toolbar it hangs from.
+  const chromeShown = useChromeReveal(state.fullscreen, chrome) || state.menuOpen;
 
   const stage = useRef<HTMLDivElement>(null);
   useViewerSize(stage, state.activeId, (size) => reader.setViewerSize(size));

@@ -408,9 +408,20 @@ export interface KeyGroupList {
 
 const groupOrder: readonly KeyGroup[] = ["Documents", "Moving around", "Find", "View", "Presentation", "Application"];
 
-/** Every row of the window's and the presentation's tables, grouped for the shortcuts dialog. */
+/**
+ * Every row of the window's and the presentation's tables, grouped for the shortcuts dialog; rows
+ * of one command (Ctrl+R and r) are shown as one.
+ */
 export function keyGroups(): KeyGroupList[] {
-  const rows = [...keyTable, ...presentationTable];
+  const rows: KeyRow[] = [];
+  for (const row of [...keyTable, ...presentationTable]) {
+    const same = rows.findIndex((shown) => shown.command === row.command && shown.group === row.group);
+    if (same < 0) {
+      rows.push(row);
+    } else {
+      rows[same] = { ...rows[same]!, keys: [...rows[same]!.keys, ...row.keys] };
+    }
+  }
   return groupOrder
     .map((group) => ({ group, rows: rows.filter((row) => row.group === group) }))
     .filter((list) => list.rows.length > 0);

@@ -8,16 +8,14 @@ import goDown from "./icons/go-down-symbolic.svg?raw";
 import goNext from "./icons/go-next-symbolic.svg?raw";
 import goPrevious from "./icons/go-previous-symbolic.svg?raw";
 import goUp from "./icons/go-up-symbolic.svg?raw";
-import rotateLeft from "./icons/object-rotate-left-symbolic.svg?raw";
-import rotateRight from "./icons/object-rotate-right-symbolic.svg?raw";
+import listAdd from "./icons/list-add-symbolic.svg?raw";
+import listRemove from "./icons/list-remove-symbolic.svg?raw";
 import objectSelect from "./icons/object-select-symbolic.svg?raw";
 import openMenu from "./icons/open-menu-symbolic.svg?raw";
 import sidebarShow from "./icons/sidebar-show-symbolic.svg?raw";
 import tabNew from "./icons/tab-new-symbolic.svg?raw";
 import clearNight from "./icons/weather-clear-night-symbolic.svg?raw";
 import windowClose from "./icons/window-close-symbolic.svg?raw";
-import zoomIn from "./icons/zoom-in-symbolic.svg?raw";
-import zoomOut from "./icons/zoom-out-symbolic.svg?raw";
 
 const sources = {
   "document-open": documentOpen,
@@ -27,16 +25,14 @@ const sources = {
   "go-next": goNext,
   "go-previous": goPrevious,
   "go-up": goUp,
-  "rotate-left": rotateLeft,
-  "rotate-right": rotateRight,
+  "list-add": listAdd,
+  "list-remove": listRemove,
   "object-select": objectSelect,
   "open-menu": openMenu,
   "sidebar-show": sidebarShow,
   "tab-new": tabNew,
   night: clearNight,
   "window-close": windowClose,
-  "zoom-in": zoomIn,
-  "zoom-out": zoomOut,
 } as const;
 
 export type IconName = keyof typeof sources;

@@ -133,7 +133,7 @@ export function Toolbar({ state, reader }: ToolbarProps) {
       <div class="spacer" />
       {entry && (
         <>
-          {button({ command: "zoom-out", icon: "zoom-out", label: "Zoom out", group: "zoom" })}
+          {button({ command: "zoom-out", icon: "list-remove", label: "Zoom out", group: "zoom" })}
           <select
             aria-label="Zoom level"
             title="Zoom level"
@@ -153,7 +153,7 @@ export function Toolbar({ state, reader }: ToolbarProps) {
               </option>
             ))}
           </select>
-          {button({ command: "zoom-in", icon: "zoom-in", label: "Zoom in", group: "zoom" })}
+          {button({ command: "zoom-in", icon: "list-add", label: "Zoom in", group: "zoom" })}
           {button({
             command: "find",
             icon: "edit-find",
