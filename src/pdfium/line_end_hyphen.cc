@@ -15,11 +15,11 @@ bool IsLetter(char32_t c) {
 
 }  // namespace
 
-bool IsLineEndHyphen(FpdfTextPage text, const std::vector<char32_t>& chars, size_t index) {
+bool IsLineEndHyphenAt(FpdfTextPage text, const std::vector<char32_t>& chars, size_t index) {
   const char32_t c = chars[index];
   const PdfiumApi& pdfium = Pdfium();
   const int at = static_cast<int>(index);
-  if (c == 0x02 || c == 0xFFFE || IsHyphenChar(c)) {
+  if (c == kLineEndHyphen || c == 0xFFFE || IsHyphenChar(c)) {
     if (pdfium.FPDFText_IsHyphen(text, at) == 1)
       return true;
   }

@@ -67,7 +67,7 @@ PageSearchText ReadPageSearchText(FpdfTextPage text) {
   for (size_t i = 0; i < chars.size(); ++i) {
     const char32_t c = chars[i];
     const auto index = static_cast<int32_t>(i);
-    if (IsLineEndHyphen(text, chars, i)) {
+    if (IsLineEndHyphenAt(text, chars, i)) {
       joining = true;
       continue;
     }

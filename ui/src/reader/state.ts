@@ -46,6 +46,9 @@ export interface ScrollRequest {
 
 export type SidebarTab = "pages" | "contents" | "results";
 
+/** A dialog of the window's own (printing has its own state). */
+export type ChromeDialog = "shortcuts" | "about";
+
 export interface ReaderState {
   documents: DocumentEntry[];
   activeId: DocumentId | null;
@@ -77,6 +80,9 @@ export interface ReaderState {
   fullscreen: boolean;
   /** The page shown by the presentation, or null when none runs. */
   presenting: number | null;
+  /** The main menu is open. */
+  menuOpen: boolean;
+  dialog: ChromeDialog | null;
 }
 
 export const initialState: ReaderState = {
@@ -106,6 +112,8 @@ export const initialState: ReaderState = {
   cover: true,
   fullscreen: false,
   presenting: null,
+  menuOpen: false,
+  dialog: null,
 };
 
 /** The active document, unless its tab still waits for a password. */
