@@ -1,6 +1,6 @@
 import type { KeyCommand } from "../keyboard";
+import { selectPageText } from "../selection/readingText";
 import { focusPageBox } from "../shell/focus";
-import { selectPageText } from "../viewer/textSelection";
 import { quit, setMenuOpen, showDialog } from "./chrome";
 import type { Reader } from "./reader";
 import { activeEntry, activeTab } from "./state";
