@@ -132,6 +132,12 @@ def test_a_narrow_window_keeps_every_main_control_in_view(launch, document, widt
     assert app.execute("return getComputedStyle(document.querySelector('.sidebar')).position") \
         == "absolute"
     assert app.execute("return document.querySelector('.stage').getBoundingClientRect().left") == 0
+    # Touching the pages beside it puts the sidebar away.
+    app.command("POST", "/actions", {"actions": [{
+        "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+        "actions": [{"type": "pointerMove", "x": width - 30, "y": 400},
+                    {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}]})
+    app.wait_until(lambda: not app.execute("return !!document.querySelector('.sidebar')"))
 
 
 def luminance(rgb: str) -> float:
