@@ -324,6 +324,16 @@ def test_drags_from_and_to_anywhere_select_in_reading_order(open_pdf, short_pdf)
     pointer(app, [move(one[0] + 6, one[3] - 6), DOWN, UP])
     assert selection(app) == ""
 
+    # On a page the view turns, the press finds its place through the turn.
+    press(app, ["Control", "ArrowRight"])
+    app.wait_until(lambda: app.execute(
+        "return !!document.querySelector('.page-overlay[data-rotation=\"90\"] .text-layer span')"),
+        timeout=20)
+    next_frames(app)
+    left, top, right, bottom = word_box(app, 1, 1, "iris")
+    pointer(app, [move((left + right) / 2, (top + bottom) / 2), DOWN, UP, DOWN, UP, DOWN, UP])
+    assert copy(app) == "Harbor iris jetty"
+
 
 def test_right_to_left_lines_copy_as_they_are_read(open_pdf, arabic_pdf):
     app = open_pdf(arabic_pdf)
