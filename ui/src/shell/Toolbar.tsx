@@ -108,7 +108,7 @@ export function Toolbar({ state, reader }: ToolbarProps) {
         })}
       {entry && (
         <input
-          class="page-input"
+          class="page-input join-next"
           type="text"
           aria-label="Page number"
           title={tooltipOf("Page number", "focus-page-box")}
@@ -133,7 +133,7 @@ export function Toolbar({ state, reader }: ToolbarProps) {
           onBlur={commitIfEdited}
         />
       )}
-      {entry && <span class="page-count">{pageCount}</span>}
+      {entry && <span class="page-count join-prev">{pageCount}</span>}
       <div class="spacer" />
       {entry && (
         <>
