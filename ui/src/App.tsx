@@ -142,7 +142,7 @@ export function App({ services, printEnv }: AppProps) {
         />
       )}
       </div>
-      {state.error !== null && <ErrorBanner message={state.error} />}
+      <ErrorBanner state={state} onDismiss={() => reader.clearError()} />
       <div class="body">
         {entry && state.sidebarOpen && (
           <Sidebar
@@ -151,6 +151,7 @@ export function App({ services, printEnv }: AppProps) {
             tab={state.sidebarTab}
             onTab={onTab}
             current={entry.page}
+            labels={entry.labels}
             dark={state.dark}
             hitPages={hitPages}
             onJump={onJump}
@@ -186,6 +187,7 @@ export function App({ services, printEnv }: AppProps) {
               currentHit={state.currentHit}
               prefetchTargets={prefetchTargets}
               onFollowLink={onFollowLink}
+              labels={entry.labels}
               mode={viewModeOf(state)}
               onZoom={onZoom}
             />
@@ -221,6 +223,7 @@ export function App({ services, printEnv }: AppProps) {
           doc={entry.doc}
           page={Math.min(state.presenting, entry.doc.page_count - 1)}
           rotation={entry.rotation ?? 0}
+          labels={entry.labels}
           onNext={() => stepPresentation(reader, "next")}
           onEnd={() => endPresentation(reader)}
         />

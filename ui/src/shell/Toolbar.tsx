@@ -1,5 +1,7 @@
 import { useRef } from "preact/hooks";
-import { showsLabels } from "../pageLabels";
+import { pageName, showsLabels } from "../pageLabels";
+import type { Position } from "../reader/history";
+import type { PageLabels } from "../types";
 import { historyOf } from "../reader/navigation";
 import type { Reader } from "../reader/reader";
 import { activeEntry, type ReaderState } from "../reader/state";
@@ -10,6 +12,12 @@ import { zoomChoice, zoomMenu } from "./zoomMenu";
 export interface ToolbarProps {
   state: ReaderState;
   reader: Reader;
+}
+
+/** "Back to page iv (4) (Alt+Left)": where the button goes, named as the page box names it. */
+function historyTitle(what: string, positions: readonly Position[], labels: PageLabels | undefined, key: string): string {
+  const to = positions.at(-1);
+  return to === undefined ? `${what} (${key})` : `${what} to page ${pageName(to.page, labels)} (${key})`;
 }
 
 export function Toolbar({ state, reader }: ToolbarProps) {
@@ -47,7 +55,7 @@ export function Toolbar({ state, reader }: ToolbarProps) {
             type="button"
             class="history-button"
             aria-label="Back"
-            title="Back (Alt+Left)"
+            title={historyTitle("Back", history.back, entry.labels, "Alt+Left")}
             disabled={history.back.length === 0}
             onClick={() => reader.goInHistory("back")}
           >
@@ -57,7 +65,7 @@ export function Toolbar({ state, reader }: ToolbarProps) {
             type="button"
             class="history-button"
             aria-label="Forward"
-            title="Forward (Alt+Right)"
+            title={historyTitle("Forward", history.forward, entry.labels, "Alt+Right")}
             disabled={history.forward.length === 0}
             onClick={() => reader.goInHistory("forward")}
           >

@@ -1,6 +1,6 @@
 import { pure } from "../pure";
 import { linkTooltip } from "../reader/navigation";
-import type { DocumentId, LinkTarget } from "../types";
+import type { DocumentId, LinkTarget, PageLabels } from "../types";
 import { pressLink } from "./linkPress";
 import { usePageAnswer } from "./pageAnswers";
 import { pageLinks } from "./pageLinks";
@@ -12,6 +12,8 @@ export interface LinkLayerProps {
   /** The page is on screen: its links are asked for before those of the pages beside it. */
   urgent: boolean;
   onFollow: (target: LinkTarget) => void;
+  /** The document's page labels, which name the pages links go to. */
+  labels?: PageLabels | undefined;
 }
 
 /**
@@ -19,7 +21,7 @@ export interface LinkLayerProps {
  * each. Asked for once the page is drawn (like the text layer) and dropped with the page; a page
  * without links has no layer.
  */
-function LinkLayerContent({ doc, index, urgent, onFollow }: LinkLayerProps) {
+function LinkLayerContent({ doc, index, urgent, onFollow, labels }: LinkLayerProps) {
   const links = usePageAnswer(pageLinks, doc, index, urgent);
 
   if (!links || links.length === 0) {
@@ -28,7 +30,7 @@ function LinkLayerContent({ doc, index, urgent, onFollow }: LinkLayerProps) {
   return (
     <div class="link-layer">
       {links.map((link, i) => {
-        const tooltip = linkTooltip(link.target);
+        const tooltip = linkTooltip(link.target, labels);
         return (
           <a
             key={i}

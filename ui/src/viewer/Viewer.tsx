@@ -2,7 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { keptScrollOffset, pageGap, zoomOfScale, type FitMode, type PageBox, type Size } from "../layout";
 import { pure } from "../pure";
 import type { ScrollRequest } from "../reader/state";
-import type { DocumentInfo, LinkTarget } from "../types";
+import type { DocumentInfo, LinkTarget, PageLabels } from "../types";
 import { tileUrl } from "../tiles";
 import { pageImageWidth } from "../visibility";
 import type { SpreadLayout } from "../view/spreads";
@@ -48,6 +48,8 @@ export interface ViewerProps {
   prefetchTargets?: readonly ScrollRequest[];
   /** Follows a link of a page; a stable function, so that pages are not redrawn for it. */
   onFollowLink: (target: LinkTarget) => void;
+  /** The document's page labels, which name the pages links go to. */
+  labels?: PageLabels | undefined;
   /** The document's turn, and spreads; upright in one column when absent. */
   mode?: ViewMode;
   /** Ctrl+wheel or a pinch asks for this zoom, about the pointer. */
@@ -338,6 +340,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
           onDrawn={drawn ? undefined : onDrawn}
           onFollowLink={onFollowLink}
           rotation={mode.rotation}
+          labels={props.labels}
         />,
       );
     }
