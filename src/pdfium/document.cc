@@ -55,8 +55,8 @@ bool SourceFile::HasPdfHeader() const {
   constexpr std::string_view kHeader = "%PDF-";
   char start[1024];
   ssize_t got = pread(fd_, start, sizeof start, 0);
-  return got > 0 && std::string_view(start, static_cast<size_t>(got)).find(kHeader) !=
-                        std::string_view::npos;
+  return got > 0 &&
+         std::string_view(start, static_cast<size_t>(got)).find(kHeader) != std::string_view::npos;
 }
 
 int SourceFile::ReadBlock(void* param,

@@ -79,7 +79,8 @@ TEST(DocumentTest, FailedOpensGiveTheEngineErrorText) {
     ASSERT_FALSE(info) << name;
     EXPECT_EQ(info.error(), "could not open " + path + ": the file is not a PDF (no PDF header)");
   }
-  std::string damaged = dir.WriteBytes("damaged.pdf", "junk\n%PDF-1.7\n" + std::string(3000, '\xAB'));
+  std::string damaged =
+      dir.WriteBytes("damaged.pdf", "junk\n%PDF-1.7\n" + std::string(3000, '\xAB'));
   auto info = OpenAs(testing::NextTestDocumentId(), damaged);
   ASSERT_FALSE(info);
   EXPECT_EQ(info.error(),

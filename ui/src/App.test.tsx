@@ -165,7 +165,9 @@ describe("error banner", () => {
   it("waits behind a small mark in full screen", async () => {
     const { host, reader } = await start({ "/a.pdf": { pages: pages(1) }, "/gone.pdf": "could not open /gone.pdf: file not found" });
     await openFromDialog(host, "/a.pdf");
-    await act(() => reader.openPath("/gone.pdf"));
+    await act(async () => {
+      await reader.openPath("/gone.pdf");
+    });
     act(() => reader.update({ fullscreen: true }));
     expect(screen.queryByRole("alert")).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "Show the error: gone.pdf could not be found." }));

@@ -3,6 +3,7 @@ import { onHostEvent } from "./bridge";
 import { decideKey, isTextField } from "./keyboard";
 import { fileName } from "./paths";
 import { Presentation } from "./present/Presentation";
+import { ContextMenu } from "./menu/ContextMenu";
 import { PrintDialog } from "./print/PrintDialog";
 import type { PrintEnvironment } from "./print/printJob";
 import { runKeyCommand } from "./reader/keys";
@@ -218,6 +219,7 @@ export function App({ services, printEnv }: AppProps) {
           </div>
         )}
       </div>
+      <ContextMenu reader={reader} />
       {state.presenting !== null && entry && (
         <Presentation
           doc={entry.doc}

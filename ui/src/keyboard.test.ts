@@ -23,6 +23,11 @@ describe("decideKey with a document", () => {
     ["o", "meta", "open", true],
     ["Tab", "ctrl", "next-tab", true],
     ["Tab", "ctrl+shift", "previous-tab", true],
+    ["ISO_Left_Tab", "ctrl+shift", "previous-tab", true],
+    ["PageDown", "ctrl", "next-tab", true],
+    ["PageUp", "ctrl", "previous-tab", true],
+    ["1", "alt", "tab-1", true],
+    ["9", "alt", "tab-9", true],
     ["f", "ctrl", "find", true],
     ["p", "ctrl", "print", true],
     ["w", "meta", "close", true],
@@ -48,6 +53,13 @@ describe("decideKey with a document", () => {
     ["ArrowRight", "alt", "forward", true],
   ])("%s with %j → %s", (key, mods, command, suppress) => {
     expect(press(key, mods)).toEqual({ command, suppress });
+  });
+
+  it("takes Alt+digit by the key's place, whatever character the layout gives it", () => {
+    const alt = { ctrlKey: false, metaKey: false, shiftKey: false, altKey: true };
+    const context = { hasDocument: true, printOpen: false, inTextField: false };
+    expect(decideKey({ ...alt, key: "&", code: "Digit1" }, context).command).toBe("tab-1");
+    expect(decideKey({ ...alt, key: "0", code: "Digit0" }, context).command).toBeNull();
   });
 
   it("compares single-key page shortcuts exactly and needs no Mod", () => {

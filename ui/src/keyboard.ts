@@ -31,7 +31,13 @@ export type KeyCommand =
   | "present-next"
   | "present-previous"
   | "present-first"
-  | "present-last";
+  | "present-last"
+  | "context-menu"
+  | NthTab;
+
+export type TabDigit = 1 | 2 | 3 | 4 | 5 | 6 | 7 | 8 | 9;
+/** Alt+1 to Alt+9: the n-th tab. */
+export type NthTab = `tab-${TabDigit}`;
 
 export interface KeyInput {
   key: string;
@@ -39,6 +45,8 @@ export interface KeyInput {
   metaKey: boolean;
   shiftKey: boolean;
   altKey?: boolean;
+  /** The key's place on the keyboard ("Digit1"), whatever character it gives. */
+  code?: string;
 }
 
 export interface KeyContext {
@@ -88,6 +96,12 @@ function decidePresentationKey(event: KeyInput): KeyDecision {
   return { command: command ?? (event.key === "F11" ? "fullscreen" : null), suppress: true };
 }
 
+/** The digit 1 to 9 of an Alt+digit key, by the key's place on the keyboard or its character. */
+function nthTabDigit(event: KeyInput): TabDigit | null {
+  const match = /^Digit([1-9])$/.exec(event.code ?? "") ?? /^([1-9])$/.exec(event.key);
+  return match ? (Number(match[1]) as TabDigit) : null;
+}
+
 export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
   if (context.printOpen) {
     return ignore;
@@ -106,8 +120,17 @@ export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
   if (mod && letter === "o") {
     return { command: "open", suppress: true };
   }
-  if (mod && key === "Tab") {
+  // Tabs as in other desktop programs: Ctrl+Tab and Ctrl+Page Down the next, with Shift or Ctrl+
+  // Page Up the previous, Alt+1 to Alt+9 the n-th.
+  if (mod && (key === "Tab" || key === "ISO_Left_Tab")) {
     return { command: event.shiftKey ? "previous-tab" : "next-tab", suppress: true };
+  }
+  if (mod && !event.shiftKey && (key === "PageDown" || key === "PageUp")) {
+    return { command: key === "PageDown" ? "next-tab" : "previous-tab", suppress: true };
+  }
+  const digit = event.altKey && !mod ? nthTabDigit(event) : null;
+  if (digit !== null) {
+    return { command: `tab-${digit}`, suppress: true };
   }
   if (mod && letter === "f") {
     return needsDocument("find", true);
@@ -147,6 +170,9 @@ export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
   }
   if (key === "F11") {
     return { command: "fullscreen", suppress: true };
+  }
+  if (key === "ContextMenu" || (key === "F10" && event.shiftKey && !mod)) {
+    return needsDocument("context-menu", true);
   }
   if (key === "F5") {
     return needsDocument("present", true);

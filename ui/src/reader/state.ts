@@ -26,6 +26,8 @@ export interface DocumentEntry {
   reloading?: true;
   /** The view's turn, clockwise; absent: upright. */
   rotation?: Rotation;
+  /** The fit and zoom of the tab while another is active (see tabZoom.ts); absent: the defaults. */
+  zoomed?: { fit: FitMode; zoom: number };
 }
 
 /**

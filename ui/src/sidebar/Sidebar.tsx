@@ -65,7 +65,7 @@ export function Sidebar({ doc, outline, tab, onTab, current, labels, dark, hitPa
         />
       ) : (
         <div class="outline" key={doc.id}>
-          <OutlineTree nodes={outline} onJump={onOutlineJump} />
+          <OutlineTree nodes={outline} onJump={onOutlineJump} current={current} />
         </div>
       )}
     </aside>

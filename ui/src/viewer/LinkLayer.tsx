@@ -16,6 +16,22 @@ export interface LinkLayerProps {
   labels?: PageLabels | undefined;
 }
 
+/** What a link leads to, on its element, for the context menu. */
+function linkMarks(target: LinkTarget): Record<string, string> {
+  switch (target.kind) {
+    case "page":
+      return {
+        "data-link-kind": "page",
+        "data-link-page": String(target.page),
+        ...(target.at === null ? {} : { "data-link-at": String(target.at) }),
+      };
+    case "uri":
+      return { "data-link-kind": "uri", "data-link-uri": target.uri };
+    case "other":
+      return {};
+  }
+}
+
 /**
  * The page's links as areas over its text and image: a pointer cursor and the link's tooltip over
  * each. Asked for once the page is drawn (like the text layer) and dropped with the page; a page
@@ -38,6 +54,7 @@ function LinkLayerContent({ doc, index, urgent, onFollow, labels }: LinkLayerPro
             role="link"
             title={tooltip}
             aria-label={tooltip}
+            {...linkMarks(link.target)}
             style={{
               left: `${link.x * 100}%`,
               top: `${link.y * 100}%`,
