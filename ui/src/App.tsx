@@ -14,12 +14,12 @@ import { unlockDocument } from "./reader/passwords";
 import { readerFor } from "./reader/reader";
 import { followFileChanges, reloadingHint } from "./reader/reload";
 import { activeEntry, activeTab, type ScrollRequest, type SidebarTab } from "./reader/state";
-import { endPresentation, fullscreenChanged, stepPresentation, viewModeOf } from "./reader/views";
+import { endPresentation, fullscreenChanged, sidebarShown, stepPresentation, viewModeOf } from "./reader/views";
 import type { Services } from "./services";
 import type { LinkTarget } from "./types";
 import { ErrorBanner } from "./shell/ErrorBanner";
 import { FindBar } from "./shell/FindBar";
-import { useChromeReveal } from "./shell/fullscreenChrome";
+import { edgeClass, useChromeReveal } from "./shell/fullscreenChrome";
 import { RecentDocuments } from "./shell/RecentDocuments";
 import { TabStrip } from "./shell/TabStrip";
 import { Toolbar } from "./shell/Toolbar";
@@ -130,6 +130,7 @@ export function App({ services, printEnv }: AppProps) {
     <div
       class={`app${state.dark ? " dark" : ""}${state.fullscreen ? " fullscreen" : ""}${chromeShown ? " chrome-shown" : ""}`}
     >
+      {state.fullscreen && !chromeShown && <div class={edgeClass} />}
       <div class="chrome" ref={chrome}>
       <Toolbar state={state} reader={reader} />
       {(tabs.length > 0 || state.openingPath !== null) && (
@@ -145,7 +146,7 @@ export function App({ services, printEnv }: AppProps) {
       </div>
       <ErrorBanner state={state} onDismiss={() => reader.clearError()} />
       <div class="body">
-        {entry && state.sidebarOpen && (
+        {entry && sidebarShown(state) && (
           <Sidebar
             doc={entry.doc}
             outline={entry.outline}

@@ -23,7 +23,6 @@ describe("decideKey with a document", () => {
     ["o", "meta", "open", true],
     ["Tab", "ctrl", "next-tab", true],
     ["Tab", "ctrl+shift", "previous-tab", true],
-    ["ISO_Left_Tab", "ctrl+shift", "previous-tab", true],
     ["PageDown", "ctrl", "next-tab", true],
     ["PageUp", "ctrl", "previous-tab", true],
     ["1", "alt", "tab-1", true],
@@ -55,11 +54,14 @@ describe("decideKey with a document", () => {
     expect(press(key, mods)).toEqual({ command, suppress });
   });
 
-  it("takes Alt+digit by the key's place, whatever character the layout gives it", () => {
+  it("takes Alt+digit and Ctrl+Shift+Tab by the key's place, whatever the key is called", () => {
     const alt = { ctrlKey: false, metaKey: false, shiftKey: false, altKey: true };
     const context = { hasDocument: true, printOpen: false, inTextField: false };
     expect(decideKey({ ...alt, key: "&", code: "Digit1" }, context).command).toBe("tab-1");
     expect(decideKey({ ...alt, key: "0", code: "Digit0" }, context).command).toBeNull();
+    // Ctrl+Shift+Tab arrives with no key name, only the key's place.
+    const ctrlShift = { ctrlKey: true, metaKey: false, shiftKey: true, altKey: false };
+    expect(decideKey({ ...ctrlShift, key: "Unidentified", code: "Tab" }, context).command).toBe("previous-tab");
   });
 
   it("compares single-key page shortcuts exactly and needs no Mod", () => {

@@ -121,8 +121,9 @@ export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
     return { command: "open", suppress: true };
   }
   // Tabs as in other desktop programs: Ctrl+Tab and Ctrl+Page Down the next, with Shift or Ctrl+
-  // Page Up the previous, Alt+1 to Alt+9 the n-th.
-  if (mod && (key === "Tab" || key === "ISO_Left_Tab")) {
+  // Page Up the previous, Alt+1 to Alt+9 the n-th. With Shift the web view names no Tab key
+  // ("Unidentified"), only its place.
+  if (mod && (key === "Tab" || event.code === "Tab")) {
     return { command: event.shiftKey ? "previous-tab" : "next-tab", suppress: true };
   }
   if (mod && !event.shiftKey && (key === "PageDown" || key === "PageUp")) {

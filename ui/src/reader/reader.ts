@@ -412,8 +412,10 @@ export class Reader implements FindHost {
     this.update({ dark: !this.current.dark });
   }
 
+  /** In full screen the sidebar shows for the time being; the preference is left as it was. */
   toggleSidebar(): void {
-    this.update({ sidebarOpen: !this.current.sidebarOpen });
+    const { fullscreen, fullscreenSidebar, sidebarOpen } = this.current;
+    this.update(fullscreen ? { fullscreenSidebar: !fullscreenSidebar } : { sidebarOpen: !sidebarOpen });
   }
 
   setSidebarTab(sidebarTab: SidebarTab): void {

@@ -75,6 +75,8 @@ export interface ReaderState {
   cover: boolean;
   /** The window is full screen (as the host last told). */
   fullscreen: boolean;
+  /** The sidebar was asked for since the window went full screen. */
+  fullscreenSidebar: boolean;
   /** The page shown by the presentation, or null when none runs. */
   presenting: number | null;
 }
@@ -104,6 +106,7 @@ export const initialState: ReaderState = {
   spreads: false,
   cover: true,
   fullscreen: false,
+  fullscreenSidebar: false,
   presenting: null,
 };
 

@@ -5,6 +5,7 @@ import type { PageLabels } from "../types";
 import { historyOf } from "../reader/navigation";
 import type { Reader } from "../reader/reader";
 import { activeEntry, type ReaderState } from "../reader/state";
+import { sidebarShown } from "../reader/views";
 import { focusViewer } from "./focus";
 import { ViewControls } from "./ViewControls";
 import { zoomChoice, zoomMenu } from "./zoomMenu";
@@ -43,7 +44,7 @@ export function Toolbar({ state, reader }: ToolbarProps) {
         type="button"
         title="Page thumbnails and contents"
         disabled={!entry}
-        aria-pressed={state.sidebarOpen}
+        aria-pressed={sidebarShown(state)}
         onClick={() => reader.toggleSidebar()}
       >
         Sidebar
