@@ -207,7 +207,7 @@ def test_full_screen_keeps_sidebar_and_banner_away_until_asked(launch, plain, tm
     app.command("DELETE", "/actions")
     app.wait_until(lambda: app.execute(
         "return document.querySelector('.toolbar').getBoundingClientRect().bottom") > 0)
-    click(app, "button[title='Page thumbnails and contents']")
+    click(app, "button[aria-label='Sidebar']")
     app.wait_until(lambda: app.execute("return !!document.querySelector('.sidebar')"))
     press(app, [F11])
     app.wait_until(lambda: not app.execute("return document.querySelector('.app').classList.contains('fullscreen')"))

@@ -1,7 +1,7 @@
 import { Fragment } from "preact";
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { Reader } from "../reader/reader";
-import { selectedPageText } from "../viewer/textSelection";
+import { selectedPageText } from "../selection/readingText";
 import type { MenuFacts, MenuItem } from "./menuEntries";
 import { onMenuKey } from "./menuKey";
 import { linkOf, readerMenu } from "./readerMenu";

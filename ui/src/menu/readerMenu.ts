@@ -7,7 +7,7 @@ import type { Reader } from "../reader/reader";
 import { activeEntry } from "../reader/state";
 import { rotateView } from "../reader/views";
 import type { LinkTarget } from "../types";
-import { selectPageText } from "../viewer/textSelection";
+import { selectPageText } from "../selection/readingText";
 import { MenuSources, selectionLabel, type MenuItem, type MenuSource } from "./menuEntries";
 
 /** Puts `text` on the clipboard; run from a click, as the web view allows. */

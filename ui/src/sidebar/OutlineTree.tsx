@@ -113,13 +113,10 @@ export function OutlineItem({ node, depth, path, onJump }: OutlineItemProps) {
   useEffect(() => {
     if (holdsCurrent) {
       setExpanded(true);
-    }
-  }, [holdsCurrent]);
-  useEffect(() => {
-    if (isCurrent) {
+    } else if (isCurrent) {
       titleIn(item.current)?.scrollIntoView?.({ block: "nearest" });
     }
-  }, [isCurrent]);
+  }, [isCurrent, holdsCurrent]);
   const toggle = (open: boolean) => {
     setExpanded(open);
     // The tab stop never hides inside a collapsed entry.
