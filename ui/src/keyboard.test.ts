@@ -63,14 +63,11 @@ describe("decideKey with a document", () => {
     expect(press(key, mods)).toEqual({ command, suppress });
   });
 
-  it("takes Alt+digit and Ctrl+Shift+Tab by the key's place, whatever the key is called", () => {
+  it("takes Alt+digit by the key's place, whatever character the layout gives", () => {
     const alt = { ctrlKey: false, metaKey: false, shiftKey: false, altKey: true };
     const context = { hasDocument: true, printOpen: false, inTextField: false };
     expect(decideKey({ ...alt, key: "&", code: "Digit1" }, context).command).toBe("tab-1");
     expect(decideKey({ ...alt, key: "0", code: "Digit0" }, context).command).toBeNull();
-    // Ctrl+Shift+Tab arrives with no key name, only the key's place.
-    const ctrlShift = { ctrlKey: true, metaKey: false, shiftKey: true, altKey: false };
-    expect(decideKey({ ...ctrlShift, key: "Unidentified", code: "Tab" }, context).command).toBe("previous-tab");
   });
 
   it("compares single-key page shortcuts exactly and needs no Mod", () => {
@@ -168,6 +165,17 @@ describe("the window's own keys", () => {
     ["w", "ctrl", { dialogOpen: true }, null, false],
   ])("%j with %j in %j → %s", (key, mods, context, command, suppress) => {
     expect(press(key, mods, context)).toEqual({ command, suppress });
+  });
+
+  it("knows digits and named keys by their place too", () => {
+    const event = (key: string, code: string, mods: Partial<KeyContext> & { ctrl?: boolean; shift?: boolean }) =>
+      decideKey(
+        { key, code, ctrlKey: mods.ctrl ?? false, metaKey: false, shiftKey: mods.shift ?? false },
+        { hasDocument: true, printOpen: false, inTextField: false },
+      ).command;
+    expect(event("Unidentified", "Tab", { ctrl: true, shift: true })).toBe("previous-tab");
+    expect(event("à", "Digit0", { ctrl: true })).toBe("fit-width");
+    expect(event("q", "KeyA", { ctrl: true })).toBe("quit");
   });
 
   it("acts on every key it lists, so the shortcuts dialog tells the truth", () => {

@@ -58,7 +58,7 @@ export interface KeyInput {
   metaKey: boolean;
   shiftKey: boolean;
   altKey?: boolean;
-  /** The key's place on the keyboard ("Digit1", "Tab"), whatever the layout calls the key. */
+  /** The key's place on the keyboard ("Digit1", "Tab"), whatever character it gives. */
   code?: string;
 }
 
@@ -362,24 +362,23 @@ function specOf(text: string): KeySpec {
 }
 
 /**
- * The key's name as the table writes it. Where the web view or the layout hides the name, the
- * key's place gives it: Shift+Tab arrives as "Unidentified", Alt+1 as "&" on some layouts.
+ * Where on the keyboard a key is, for keys that are known by their place too: digits (a layout
+ * may need Shift for them, or give another character with Alt) and named keys (the web view
+ * names no Tab key while Shift is held, only its place).
  */
-function keyOf(event: KeyInput): string {
-  const code = event.code ?? "";
-  if (event.key === "Unidentified" && code === "Tab") return "Tab";
-  const digit = event.altKey ? /^Digit([1-9])$/.exec(code) : null;
-  return digit ? digit[1]! : event.key;
+function placeOf(key: string): string | null {
+  if (/^[0-9]$/.test(key)) return `Digit${key}`;
+  return key.length > 1 ? key : null;
 }
 
 function matches(text: string, event: KeyInput, anyModifiers: boolean): boolean {
   const spec = specOf(text);
   const mod = event.ctrlKey || event.metaKey;
   const single = spec.key.length === 1;
-  const key = keyOf(event);
   // With Ctrl a letter compares in lower case, so Shift does not change it.
   const folded = single && spec.ctrl;
-  if ((folded ? key.toLowerCase() : key) !== (folded ? spec.key.toLowerCase() : spec.key)) {
+  const sameKey = (folded ? event.key.toLowerCase() : event.key) === (folded ? spec.key.toLowerCase() : spec.key);
+  if (!sameKey && (event.code === undefined || event.code !== placeOf(spec.key))) {
     return false;
   }
   if (spec.ctrl && !mod) return false;
@@ -408,6 +407,12 @@ function decidePresentationKey(event: KeyInput): KeyDecision {
   return { command, suppress: true };
 }
 
+/** The tab Alt+1 to Alt+9 names, by the digit's place when the layout gives another character. */
+function nthTab(event: KeyInput): NthTab {
+  const digit = /^Digit([1-9])$/.exec(event.code ?? "")?.[1] ?? event.key;
+  return `tab-${digit}` as NthTab;
+}
+
 export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
   if (context.printOpen || context.dialogOpen) {
     return ignore;
@@ -422,7 +427,7 @@ export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
   if (row.needsDocument && !context.hasDocument) {
     return { command: null, suppress: row.suppressWithoutDocument === true };
   }
-  const command = row.command === "nth-tab" ? (`tab-${keyOf(event)}` as NthTab) : row.command;
+  const command = row.command === "nth-tab" ? nthTab(event) : row.command;
   return { command, suppress: row.keepDefault !== true };
 }
 
