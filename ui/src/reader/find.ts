@@ -7,7 +7,7 @@ import { searchOptionArgs, type FindOptions } from "../find/options";
 import type { Services } from "../services";
 import type { DocumentInfo } from "../types";
 import { FindResults, FindResultsBuilder } from "./findResults";
-import { searchFailure } from "./messages";
+import { aboutDocument, searchFailure } from "./messages";
 import { activeEntry, type ReaderState } from "./state";
 
 export const searchBatchPages = 16;
@@ -112,7 +112,7 @@ export class FindDriver {
       this.host.update({ searching: false });
     } catch (reason) {
       if (token === this.generation) {
-        this.host.update({ error: searchFailure(errorText(reason)), searching: false });
+        this.host.update({ error: aboutDocument(searchFailure(errorText(reason)), doc.path), searching: false });
       }
     }
   }

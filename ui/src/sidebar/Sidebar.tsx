@@ -13,6 +13,8 @@ export interface SidebarProps {
   tab: SidebarTab;
   onTab: (tab: SidebarTab) => void;
   current: number;
+  /** The document's page labels, which name the thumbnails and the results. */
+  labels?: PageLabels | undefined;
   dark: boolean;
   hitPages: PageSet;
   onJump: (page: number) => void;
@@ -21,7 +23,6 @@ export interface SidebarProps {
   /** The search's results; the Results tab exists while there are some. */
   results: FindResults;
   currentHit: number;
-  labels: PageLabels | undefined;
   onShowResult: (index: number) => void;
 }
 
@@ -32,8 +33,8 @@ const allTabs: readonly [SidebarTab, string][] = [
 ];
 
 export function Sidebar(props: SidebarProps) {
-  const { doc, outline, onTab, current, dark, hitPages, onJump, onOutlineJump } = props;
-  const { results, currentHit, labels, onShowResult } = props;
+  const { doc, outline, onTab, current, labels, dark, hitPages, onJump, onOutlineJump } = props;
+  const { results, currentHit, onShowResult } = props;
   const hasResults = results.count > 0;
   const sidebarTabs = hasResults ? allTabs : allTabs.filter(([name]) => name !== "results");
   // The Results tab, when chosen, gives way to the thumbnails while there are no results.
@@ -72,13 +73,14 @@ export function Sidebar(props: SidebarProps) {
           key={doc.id}
           doc={doc}
           current={current}
+          labels={labels}
           dark={dark}
           hitPages={hitPages}
           onJump={onJump}
         />
       ) : (
         <div class="outline" key={doc.id}>
-          <OutlineTree nodes={outline} onJump={onOutlineJump} />
+          <OutlineTree nodes={outline} onJump={onOutlineJump} current={current} />
         </div>
       )}
     </aside>
