@@ -11,11 +11,13 @@
 
 namespace pellam {
 
-EngineService::EngineService() = default;
+EngineService::EngineService(std::unique_ptr<SlowDocuments> slow) : slow_(std::move(slow)) {}
 
 EngineService::~EngineService() = default;
 
 void EngineService::Serve(EngineRequest& request) {
+  if (slow_ && slow_->Forward(request))
+    return;
   std::visit([this](auto& r) { Handle(r); }, request);
 }
 
@@ -30,7 +32,19 @@ OpenDocument* EngineService::Lookup(Req& request) {
 }
 
 void EngineService::Handle(OpenRequest& request) {
-  auto doc = OpenDocument::Open(request.path, request.password);
+  ReadBudget budget;
+  ReadBudget* limit = nullptr;
+  if (slow_ && slow_->CanTakeOpens()) {
+    budget.until = std::chrono::steady_clock::now() + slow_->budget();
+    limit = &budget;
+  }
+  auto doc = OpenDocument::Open(request.path, request.password, limit);
+  if (budget.ran_out) {
+    doc = nullptr;
+    if (slow_->TakeOpen(request))
+      return;
+    doc = OpenDocument::Open(request.path, request.password);
+  }
   if (!doc) {
     request.reply.Send(Fail(OpenFailureText(
         request.path, doc.error(), request.password ? PasswordGiven::kYes : PasswordGiven::kNo)));
