@@ -7,6 +7,8 @@ import os
 import pytest
 
 from harness import BridgeError
+from pdf_writer import write_pdf
+from reader_ui import click, drop_files
 
 HUGE = 2 << 30  # a 2 GB damaged file takes the engine many seconds to give up on
 
@@ -56,3 +58,31 @@ def test_a_path_with_a_nul_inside_opens_nothing(app, fixtures):
     with pytest.raises(BridgeError, match="^could not open "):
         app.call("open_document", {"path": path + "\u0000junk"})
     assert app.call("files_exist", {"paths": [path + "\u0000junk", path]}) == [False, True]
+
+
+def shows_its_pages(app) -> bool:
+    """The active tab draws its pages: no opening notice, and a page image that has loaded."""
+    return app.execute("""return !document.querySelector('.viewer-opening') &&
+        [...document.querySelectorAll('.viewer .page img')].some(
+            (image) => image.complete && image.naturalWidth > 0)""")
+
+
+def test_pages_are_still_drawn_after_very_fast_tab_switching(launch, tmp_path):
+    paths = [write_pdf(tmp_path / f"doc{n:02}.pdf", [(612, 792)] * 6)
+             for n in range(16)]
+    app = launch()
+    drop_files(app, *paths)
+    app.wait_until(lambda: shows_its_pages(app), timeout=60)
+    # 500 clicks on tabs, one a frame (about 60 a second), in an order that jumps about.
+    app.execute_async("""const done = arguments[0];
+        const labels = () => [...document.querySelectorAll('.tab .tab-label')];
+        let n = 0;
+        const step = () => {
+          const all = labels();
+          all[(n * 7) % all.length].click();
+          if (++n < 500) requestAnimationFrame(step); else done();
+        };
+        requestAnimationFrame(step);""")
+    for name in ("doc03.pdf", "doc11.pdf", "doc00.pdf"):
+        click(app, f'.tab[title$="/{name}"] .tab-label')
+        app.wait_until(lambda: shows_its_pages(app), timeout=30)
