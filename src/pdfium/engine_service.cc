@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "src/pdfium/library.h"
 #include "src/pdfium/open_failure.h"
 #include "src/pdfium/page_labels.h"
 #include "src/pdfium/page_links.h"
@@ -60,6 +61,7 @@ void EngineService::Handle(OpenRequest& request) {
 
 void EngineService::Handle(CloseRequest& request) {
   Close(request.id);
+  ReturnFreedMemory();
 }
 
 void EngineService::Close(DocumentId id) {

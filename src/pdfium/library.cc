@@ -1,6 +1,7 @@
 #include "src/pdfium/library.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <mutex>
 
@@ -11,6 +12,7 @@ PdfiumApi g_process_api;
 std::once_flag g_process_api_once;
 // Set on the worker of a second copy of the library; the others use the process-wide binding.
 thread_local const PdfiumApi* t_thread_api = nullptr;
+thread_local int (*t_thread_trim)(size_t) = nullptr;
 
 std::string LoadFailure(const std::filesystem::path& library_path, const char* error) {
   return "failed to load PDFium from " + library_path.string() + ": " +
@@ -37,10 +39,15 @@ void PdfiumLibrary::InstallForProcess() {
   installed_ = true;
 }
 
+void ReturnFreedMemory() {
+  (t_thread_trim ? t_thread_trim : &malloc_trim)(0);
+}
+
 void PdfiumLibrary::InstallForThisThread() {
   if (init_thread_)
     init_thread_();
   t_thread_api = &api_;
+  t_thread_trim = trim_;
   installed_ = true;
 }
 
@@ -65,7 +72,8 @@ Result<std::unique_ptr<PdfiumLibrary>> PdfiumLibrary::Load(
   if (copy == Copy::kOwn) {
     // Found through the library's own dependencies, so in its namespace's C library.
     library->init_thread_ = reinterpret_cast<void (*)()>(dlsym(handle, "__ctype_init"));
-    if (!library->init_thread_)
+    library->trim_ = reinterpret_cast<int (*)(size_t)>(dlsym(handle, "malloc_trim"));
+    if (!library->init_thread_ || !library->trim_)
       return Fail(LoadFailure(library_path, dlerror()));
   }
 

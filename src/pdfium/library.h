@@ -46,10 +46,16 @@ class PdfiumLibrary {
   // up only for threads that library started: each thread that calls into the copy runs this
   // first. Null for the shared copy.
   void (*init_thread_)() = nullptr;
+  int (*trim_)(size_t) = nullptr;  // that C library's malloc_trim
   bool installed_ = false;
 };
 
 inline constexpr char kPdfiumLibraryFileName[] = "libpdfium.so";
+
+// Gives the memory the engine of the calling thread has freed back to the system: the C library
+// keeps freed blocks for reuse otherwise, so a closed document's memory would stay with the
+// process. Takes a few milliseconds with a large heap. Engine worker threads only.
+void ReturnFreedMemory();
 
 }  // namespace pellam
 
