@@ -49,6 +49,8 @@ class SourceFile {
   bool Unchanged() const;
   // Reads fail once `budget` has run out, until it is set to null; the budget outlives its use.
   void LimitReads(ReadBudget* budget) { budget_ = budget; }
+  // "%PDF-" is somewhere in the first 1,024 bytes, where readers look for a PDF's header.
+  bool HasPdfHeader() const;
 
  private:
   SourceFile(int fd, const struct stat& opened);
