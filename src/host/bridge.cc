@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/host/close_guard.h"
 #include "src/host/external_links.h"
 #include "src/host/file_dialog.h"
 #include "src/host/file_watch.h"
@@ -115,6 +116,29 @@ void SetFullscreenOf(GtkWindow* window, const Json& args, const PendingCall& cal
   call.Answer("null");
 }
 
+void ChooseSavePath(GtkWindow* window, const Json& args, const PendingCall& call) {
+  auto suggested = args.find("suggested");
+  if (suggested == args.end() || !suggested->is_string()) {
+    call.Answer(Fail("choose_save_path needs a string argument suggested"));
+    return;
+  }
+  ShowSaveFileDialog(window, suggested->get<std::string>(),
+                     [call](std::optional<std::string> path) {
+                       Json chosen = path ? Json(*path) : Json(nullptr);
+                       call.Answer(chosen.dump(-1, ' ', false, Json::error_handler_t::replace));
+                     });
+}
+
+void SetCloseGuardOf(GtkWindow* window, const Json& args, const PendingCall& call) {
+  auto on = args.find("on");
+  if (on == args.end() || !on->is_boolean()) {
+    call.Answer(Fail("set_close_guard needs a boolean argument on"));
+    return;
+  }
+  SetCloseGuard(window, on->get<bool>());
+  call.Answer("null");
+}
+
 void Dispatch(const BridgeTargets& targets,
               const std::string& command,
               const Json& args,
@@ -134,6 +158,13 @@ void Dispatch(const BridgeTargets& targets,
     FilesExist(args, call);
   } else if (command == "set_fullscreen") {
     SetFullscreenOf(targets.window, args, call);
+  } else if (command == "choose_save_path") {
+    ChooseSavePath(targets.window, args, call);
+  } else if (command == "set_close_guard") {
+    SetCloseGuardOf(targets.window, args, call);
+  } else if (command == "close_window") {
+    call.Answer("null");
+    CloseWindowNow(targets.window);
   } else {
     call.Answer(Fail("command " + command + " is not allowed"));
   }
