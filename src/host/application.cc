@@ -16,6 +16,7 @@
 #include "src/host/automation.h"
 #include "src/host/bridge.h"
 #include "src/host/close_guard.h"
+#include "src/host/color_scheme.h"
 #include "src/host/external_links.h"
 #include "src/host/file_drop.h"
 #include "src/host/file_watch.h"
@@ -242,6 +243,7 @@ int RunApplication(int argc, char** argv) {
     return HandOver(G_APPLICATION(app.get()), launch_files);
   MarkMainThread();  // registering the primary instance has initialised GTK
 
+  FollowDesktopColorScheme();
   RefPtr<WebKitWebContext> context = MakeWebContext();
   RegisterPageScheme(context.get());
   auto content = RefPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());

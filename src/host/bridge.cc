@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/host/app_config.h"
 #include "src/host/close_guard.h"
 #include "src/host/external_links.h"
 #include "src/host/file_dialog.h"
@@ -139,6 +140,22 @@ void SetCloseGuardOf(GtkWindow* window, const Json& args, const PendingCall& cal
   call.Answer("null");
 }
 
+std::string AppInfo() {
+  return Json{{"name", config::kProductName}, {"version", config::kVersion}}.dump();
+}
+
+// Closes the window as its close button would, once the answer is on its way; the program ends
+// with the window.
+void Quit(GtkWindow* window, const PendingCall& call) {
+  call.Answer("null");
+  g_idle_add(
+      [](gpointer data) {
+        gtk_window_close(GTK_WINDOW(data));
+        return G_SOURCE_REMOVE;
+      },
+      window);
+}
+
 void Dispatch(const BridgeTargets& targets,
               const std::string& command,
               const Json& args,
@@ -164,7 +181,18 @@ void Dispatch(const BridgeTargets& targets,
     SetCloseGuardOf(targets.window, args, call);
   } else if (command == "close_window") {
     call.Answer("null");
-    CloseWindowNow(targets.window);
+    g_idle_add(
+        [](gpointer data) {
+          CloseWindowNow(GTK_WINDOW(data));
+          return G_SOURCE_REMOVE;
+        },
+        targets.window);
+}
+
+  } else if (command == "app_info") {
+    call.Answer(AppInfo());
+  } else if (command == "quit") {
+    Quit(targets.window, call);
   } else {
     call.Answer(Fail("command " + command + " is not allowed"));
   }

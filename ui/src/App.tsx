@@ -1,10 +1,13 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { onHostEvent } from "./bridge";
+import { AboutDialog } from "./chrome/AboutDialog";
+import { ShortcutsDialog } from "./chrome/ShortcutsDialog";
 import { decideKey, isTextField } from "./keyboard";
 import { fileName } from "./paths";
 import { Presentation } from "./present/Presentation";
 import { PrintDialog } from "./print/PrintDialog";
 import type { PrintEnvironment } from "./print/printJob";
+import { showDialog } from "./reader/chrome";
 import { runKeyCommand } from "./reader/keys";
 import { openLaunchFiles } from "./reader/launch";
 import { followScrolling } from "./reader/memory";
@@ -72,6 +75,7 @@ export function App({ services, printEnv }: AppProps) {
         printOpen: current.printOpen,
         inTextField: isTextField(event.target),
         presenting: current.presenting !== null,
+        dialogOpen: current.dialog !== null || current.menuOpen,
       });
       if (decision.suppress) {
         event.preventDefault();
@@ -99,7 +103,8 @@ export function App({ services, printEnv }: AppProps) {
   );
   const onZoom = useCallback((zoom: number) => reader.setZoom(zoom), [reader]);
   const chrome = useRef<HTMLDivElement>(null);
-  const chromeShown = useChromeReveal(state.fullscreen, chrome);
+  // The main menu opened by its key in full screen brings the toolbar it hangs from.
+  const chromeShown = useChromeReveal(state.fullscreen, chrome) || state.menuOpen;
 
   const stage = useRef<HTMLDivElement>(null);
   useViewerSize(stage, state.activeId, (size) => reader.setViewerSize(size));
@@ -234,6 +239,10 @@ export function App({ services, printEnv }: AppProps) {
           print={services.print}
           {...(printEnv ? { env: printEnv } : {})}
         />
+      )}
+      {state.dialog === "shortcuts" && <ShortcutsDialog onClose={() => showDialog(reader, null)} />}
+      {state.dialog === "about" && (
+        <AboutDialog invoke={services.invoke} onClose={() => showDialog(reader, null)} />
       )}
     </div>
   );

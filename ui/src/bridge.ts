@@ -48,6 +48,10 @@ export interface Commands {
   files_exist: { args: { paths: string[] }; result: boolean[] };
   open_external: { args: { url: string }; result: null };
   set_fullscreen: { args: { on: boolean }; result: null };
+  /** The program's name and version, as `--version` prints them. */
+  app_info: { args: NoArgs; result: { name: string; version: string } };
+  /** Closes the window, which ends the program. */
+  quit: { args: NoArgs; result: null };
 }
 
 export type CommandName = keyof Commands;

@@ -1,5 +1,7 @@
 import type { KeyCommand } from "../keyboard";
-import { selectPageText } from "../viewer/textSelection";
+import { selectPageText } from "../selection/readingText";
+import { focusPageBox } from "../shell/focus";
+import { quit, setMenuOpen, showDialog } from "./chrome";
 import type { Reader } from "./reader";
 import { activeEntry, activeTab } from "./state";
 import {
@@ -8,6 +10,7 @@ import {
   setFullscreen,
   startPresentation,
   stepPresentation,
+  toggleCover,
   toggleSpreads,
 } from "./views";
 
@@ -49,6 +52,19 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
       return;
     case "fullscreen":
       void setFullscreen(reader, !state.fullscreen);
+      return;
+    case "main-menu":
+      setMenuOpen(reader, !state.menuOpen);
+      return;
+    case "shortcuts":
+    case "about":
+      showDialog(reader, command);
+      return;
+    case "quit":
+      void quit(reader);
+      return;
+    case "toggle-night":
+      reader.toggleDark();
       return;
     case "present-next":
     case "present-previous":
@@ -103,6 +119,15 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
       return;
     case "toggle-spreads":
       toggleSpreads(reader);
+      return;
+    case "toggle-cover":
+      toggleCover(reader);
+      return;
+    case "toggle-sidebar":
+      reader.toggleSidebar();
+      return;
+    case "focus-page-box":
+      focusPageBox();
       return;
     case "present":
       startPresentation(reader);
