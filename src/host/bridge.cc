@@ -187,8 +187,6 @@ void Dispatch(const BridgeTargets& targets,
           return G_SOURCE_REMOVE;
         },
         targets.window);
-}
-
   } else if (command == "app_info") {
     call.Answer(AppInfo());
   } else if (command == "quit") {

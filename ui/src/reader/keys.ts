@@ -1,3 +1,5 @@
+import { closeTab } from "../forms/closing";
+import { saveCopy } from "../forms/saveCopy";
 import type { KeyCommand } from "../keyboard";
 import { selectPageText } from "../selection/readingText";
 import { focusPageBox } from "../shell/focus";
@@ -31,6 +33,9 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
       return;
     case "print":
       reader.openPrint();
+      return;
+    case "save-copy":
+      if (entry) void saveCopy(reader, entry.doc.id);
       return;
     case "find-next":
     case "find-previous":
@@ -82,7 +87,7 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
     case "close": {
       // Also the tab of a document that waits for its password.
       const tab = activeTab(state);
-      if (tab) reader.closeDocument(tab.doc.id);
+      if (tab) closeTab(reader, tab.doc.id);
       return;
     }
   }
