@@ -10,7 +10,7 @@ import { fileName } from "./paths";
 import { Presentation } from "./present/Presentation";
 import { PrintDialog } from "./print/PrintDialog";
 import type { PrintEnvironment } from "./print/printJob";
-import { showDialog } from "./reader/chrome";
+import { closeOverlaySidebar, showDialog } from "./reader/chrome";
 import { runKeyCommand } from "./reader/keys";
 import { openLaunchFiles } from "./reader/launch";
 import { followScrolling } from "./reader/memory";
@@ -168,7 +168,7 @@ export function App({ services, printEnv }: AppProps) {
           />
         )}
         {entry ? (
-          <div class="stage" ref={stage}>
+          <div class="stage" ref={stage} onPointerDown={() => closeOverlaySidebar(reader)}>
             {state.findOpen && (
               <FindBar
                 query={state.query}

@@ -154,6 +154,17 @@ describe("the window's own keys", () => {
     expect(press(key, mods, context)).toEqual({ command, suppress });
   });
 
+  it("knows digits and named keys by their place too", () => {
+    const event = (key: string, code: string, mods: Partial<KeyContext> & { ctrl?: boolean; shift?: boolean }) =>
+      decideKey(
+        { key, code, ctrlKey: mods.ctrl ?? false, metaKey: false, shiftKey: mods.shift ?? false },
+        { hasDocument: true, printOpen: false, inTextField: false },
+      ).command;
+    expect(event("Unidentified", "Tab", { ctrl: true, shift: true })).toBe("previous-tab");
+    expect(event("à", "Digit0", { ctrl: true })).toBe("fit-width");
+    expect(event("q", "KeyA", { ctrl: true })).toBe("quit");
+  });
+
   it("acts on every key it lists, so the shortcuts dialog tells the truth", () => {
     const check = (table: typeof keyTable, context: Partial<KeyContext>) => {
       for (const row of table) {

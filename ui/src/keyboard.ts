@@ -51,6 +51,8 @@ export interface KeyInput {
   metaKey: boolean;
   shiftKey: boolean;
   altKey?: boolean;
+  /** The key's place on the keyboard ("Digit1", "Tab"), whatever character it gives. */
+  code?: string;
 }
 
 export interface KeyContext {
@@ -345,13 +347,24 @@ function specOf(text: string): KeySpec {
   return spec;
 }
 
+/**
+ * Where on the keyboard a key is, for keys that are known by their place too: digits (a layout
+ * may need Shift for them, or give another character with Alt) and named keys (the web view
+ * names no Tab key while Shift is held, only its place).
+ */
+function placeOf(key: string): string | null {
+  if (/^[0-9]$/.test(key)) return `Digit${key}`;
+  return key.length > 1 ? key : null;
+}
+
 function matches(text: string, event: KeyInput, anyModifiers: boolean): boolean {
   const spec = specOf(text);
   const mod = event.ctrlKey || event.metaKey;
   const single = spec.key.length === 1;
   // With Ctrl a letter compares in lower case, so Shift does not change it.
   const folded = single && spec.ctrl;
-  if ((folded ? event.key.toLowerCase() : event.key) !== (folded ? spec.key.toLowerCase() : spec.key)) {
+  const sameKey = (folded ? event.key.toLowerCase() : event.key) === (folded ? spec.key.toLowerCase() : spec.key);
+  if (!sameKey && (event.code === undefined || event.code !== placeOf(spec.key))) {
     return false;
   }
   if (spec.ctrl && !mod) return false;

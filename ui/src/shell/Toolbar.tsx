@@ -29,13 +29,15 @@ interface ToolButtonProps {
   disabled?: boolean;
   /** What a click does when it is not the command's own action (a toggle). */
   onClick?: () => void;
+  /** Joins the button to its neighbours in a linked group ("join-next", "join-prev"). */
+  join?: string;
 }
 
-function ToolButton({ reader, command, icon, label, title, group, pressed, disabled, onClick }: ToolButtonProps) {
+function ToolButton({ reader, command, icon, label, title, group, pressed, disabled, onClick, join }: ToolButtonProps) {
   return (
     <button
       type="button"
-      class="icon-button"
+      class={join ? `icon-button ${join}` : "icon-button"}
       aria-label={label}
       title={title ?? tooltipOf(label, command)}
       data-group={group}
@@ -92,6 +94,7 @@ export function Toolbar({ state, reader }: ToolbarProps) {
           icon: "go-previous",
           label: "Back",
           group: "history",
+          join: "join-next",
           disabled: history.back.length === 0,
         })}
       {entry &&
@@ -100,11 +103,12 @@ export function Toolbar({ state, reader }: ToolbarProps) {
           icon: "go-next",
           label: "Forward",
           group: "history",
+          join: "join-prev",
           disabled: history.forward.length === 0,
         })}
       {entry && (
         <input
-          class="page-input"
+          class="page-input join-next"
           type="text"
           aria-label="Page number"
           title={tooltipOf("Page number", "focus-page-box")}
@@ -129,12 +133,13 @@ export function Toolbar({ state, reader }: ToolbarProps) {
           onBlur={commitIfEdited}
         />
       )}
-      {entry && <span class="page-count">{pageCount}</span>}
+      {entry && <span class="page-count join-prev">{pageCount}</span>}
       <div class="spacer" />
       {entry && (
         <>
-          {button({ command: "zoom-out", icon: "list-remove", label: "Zoom out", group: "zoom" })}
+          {button({ command: "zoom-out", icon: "list-remove", label: "Zoom out", group: "zoom", join: "join-next" })}
           <select
+            class="join-prev join-next"
             aria-label="Zoom level"
             title="Zoom level"
             value={zoom.selected}
@@ -153,7 +158,7 @@ export function Toolbar({ state, reader }: ToolbarProps) {
               </option>
             ))}
           </select>
-          {button({ command: "zoom-in", icon: "list-add", label: "Zoom in", group: "zoom" })}
+          {button({ command: "zoom-in", icon: "list-add", label: "Zoom in", group: "zoom", join: "join-prev" })}
           {button({
             command: "find",
             icon: "edit-find",
