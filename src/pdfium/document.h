@@ -41,6 +41,8 @@ class SourceFile {
   bool Unchanged() const;
   // The file as it was opened.
   FileIdentity identity() const;
+  // "%PDF-" is somewhere in the first 1,024 bytes, where readers look for a PDF's header.
+  bool HasPdfHeader() const;
 
  private:
   SourceFile(int fd, const struct stat& opened);

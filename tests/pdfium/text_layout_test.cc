@@ -49,7 +49,7 @@ TEST(TextLayoutTest, LinesOfAPageBecomeRunsInReadingOrder) {
 
   EXPECT_TRUE(RoundTrip(RealEngine(), TextLayoutRequest{.id = id, .page = 1})->runs.empty());
   EXPECT_EQ(RoundTrip(RealEngine(), TextLayoutRequest{.id = id, .page = 2}).error(),
-            "page 2 is out of range: PageIndexOutOfBounds");
+            "page 2 is out of range: no such page");
   PostClose(RealEngine(), id);
   EXPECT_EQ(RoundTrip(RealEngine(), TextLayoutRequest{.id = id, .page = 0}).error(),
             "document " + std::to_string(id) + " is not open");
