@@ -38,6 +38,8 @@ constexpr char kUsage[] =
     "       pellam-engine render FILE PAGE WIDTH [--night] [-r 0|90|180|270] [--region X Y SIZE]\n"
     "                     [-o OUT.png]\n"
     "       pellam-engine set_visible_pages FILE WIDTH FIRST LAST [PAGE...]\n"
+    "       pellam-engine fields FILE\n"
+    "       pellam-engine fill FILE -o OUT NAME=VALUE... [--repeat N WIDTH]\n"
     "Each takes --password-file F for a protected FILE: the password is the first line of F.\n";
 
 constexpr std::string_view kPasswordFileOption = "--password-file";
@@ -270,6 +272,61 @@ int Links(const EngineSender& engine, DocumentId id, const std::vector<std::stri
   return 0;
 }
 
+// Sets each NAME=VALUE in order and saves the filled copy to OUT. With --repeat N WIDTH, each
+// value is then set N times more, each time followed by a render of its page WIDTH pixels wide,
+// and the time from setting to the page image is reported on stderr.
+int Fill(const EngineSender& engine, DocumentId id, const std::vector<std::string>& args) {
+  std::optional<std::string> out;
+  std::vector<std::pair<std::string, std::string>> values;
+  std::optional<uint64_t> repeat, width;
+  for (size_t at = 3; at < args.size(); ++at) {
+    if (args[at] == "-o" && !out && at + 1 < args.size()) {
+      out = args[++at];
+    } else if (args[at] == "--repeat" && !repeat && at + 2 < args.size()) {
+      repeat = ParseNumber(args[++at]);
+      width = ParseNumber(args[++at]);
+      if (!repeat || !width || *width == 0 || *width > 6000)
+        return Usage();
+    } else if (size_t equals = args[at].find('='); equals != std::string::npos) {
+      values.emplace_back(args[at].substr(0, equals), args[at].substr(equals + 1));
+    } else {
+      return Usage();
+    }
+  }
+  if (!out || values.empty())
+    return Usage();
+  std::vector<double> times;
+  for (const auto& [name, value] : values) {
+    auto set = RoundTrip(engine, SetFormValueRequest{.id = id, .name = name, .value = value});
+    if (!set)
+      return Failed(set.error());
+    for (uint64_t i = 0; repeat && i < *repeat; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      set = RoundTrip(engine, SetFormValueRequest{.id = id, .name = name, .value = value});
+      if (!set || set->empty())
+        return Failed(set ? "no widget" : set.error());
+      auto png = RoundTrip(
+          engine, RenderRequest{
+                      .id = id, .page = set->front().page, .width = static_cast<uint32_t>(*width)});
+      if (!png)
+        return Failed(png.error());
+      times.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+    }
+  }
+  auto saved = RoundTrip(engine, SaveCopyRequest{.id = id, .path = *out});
+  if (!saved)
+    return Failed(saved.error());
+  std::cout << "null\n";
+  if (!times.empty()) {
+    std::sort(times.begin(), times.end());
+    std::cerr << "set and render, " << times.size() << " times: median " << times[times.size() / 2]
+              << " ms, lowest " << times.front() << " ms, highest " << times.back() << " ms\n";
+  }
+  return 0;
+}
+
 int Run(std::vector<std::string> args) {
   std::optional<std::string> password;
   if (auto option = std::ranges::find(args, kPasswordFileOption); option != args.end()) {
@@ -332,6 +389,10 @@ int Run(std::vector<std::string> args) {
     return Render(*engine, kId, args);
   if (verb == "set_visible_pages" && args.size() >= 6)
     return SetVisiblePages(*engine, kId, args);
+  if (verb == "fields" && args.size() == 3)
+    return PrintJson(RoundTrip(*engine, FormFieldsRequest{.id = kId}));
+  if (verb == "fill" && args.size() >= 6)
+    return Fill(*engine, kId, args);
   return Usage();
 }
 

@@ -15,6 +15,7 @@
 #include "src/host/app_config.h"
 #include "src/host/automation.h"
 #include "src/host/bridge.h"
+#include "src/host/close_guard.h"
 #include "src/host/color_scheme.h"
 #include "src/host/crash_recovery.h"
 #include "src/host/external_links.h"
@@ -84,6 +85,7 @@ GtkWindow* MakeMainWindow(GtkApplication* app, WebKitWebView* view) {
   gtk_window_set_title(window, config::kWindowTitle);
   KeepWindowState(window);
   FollowFullscreen(window, view);
+  GuardWindowClose(window, view);
   GdkGeometry limits{};
   limits.min_width = config::kWindowMinWidth;
   limits.min_height = config::kWindowMinHeight;

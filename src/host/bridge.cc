@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "src/host/app_config.h"
+#include "src/host/close_guard.h"
 #include "src/host/external_links.h"
 #include "src/host/file_dialog.h"
 #include "src/host/file_watch.h"
@@ -118,6 +119,29 @@ void SetFullscreenOf(GtkWindow* window, const Json& args, const PendingCall& cal
   call.Answer("null");
 }
 
+void ChooseSavePath(GtkWindow* window, const Json& args, const PendingCall& call) {
+  auto suggested = args.find("suggested");
+  if (suggested == args.end() || !suggested->is_string()) {
+    call.Answer(Fail("choose_save_path needs a string argument suggested"));
+    return;
+  }
+  ShowSaveFileDialog(window, suggested->get<std::string>(),
+                     [call](std::optional<std::string> path) {
+                       Json chosen = path ? Json(*path) : Json(nullptr);
+                       call.Answer(chosen.dump(-1, ' ', false, Json::error_handler_t::replace));
+                     });
+}
+
+void SetCloseGuardOf(GtkWindow* window, const Json& args, const PendingCall& call) {
+  auto on = args.find("on");
+  if (on == args.end() || !on->is_boolean()) {
+    call.Answer(Fail("set_close_guard needs a boolean argument on"));
+    return;
+  }
+  SetCloseGuard(window, on->get<bool>());
+  call.Answer("null");
+}
+
 std::string AppInfo() {
   return Json{{"name", config::kProductName}, {"version", config::kVersion}}.dump();
 }
@@ -153,6 +177,18 @@ void Dispatch(const BridgeTargets& targets,
     FilesExist(args, call);
   } else if (command == "set_fullscreen") {
     SetFullscreenOf(targets.window, args, call);
+  } else if (command == "choose_save_path") {
+    ChooseSavePath(targets.window, args, call);
+  } else if (command == "set_close_guard") {
+    SetCloseGuardOf(targets.window, args, call);
+  } else if (command == "close_window") {
+    call.Answer("null");
+    g_idle_add(
+        [](gpointer data) {
+          CloseWindowNow(GTK_WINDOW(data));
+          return G_SOURCE_REMOVE;
+        },
+        targets.window);
   } else if (command == "app_info") {
     call.Answer(AppInfo());
   } else if (command == "quit") {

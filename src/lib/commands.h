@@ -17,7 +17,7 @@ using CommandDone = std::function<void(CommandResult)>;
 
 // True for the back-end commands: open_document, close_document, document_outline, page_text,
 // page_text_layout, page_links, page_labels, outline_target, search_pages, take_launch_path,
-// take_other_launch_files, set_visible_pages.
+// take_other_launch_files, set_visible_pages, document_form_fields, set_form_value, save_copy.
 bool IsBackendCommand(std::string_view name);
 
 // Runs command `name` with its JSON object of arguments. Argument errors are answered before the

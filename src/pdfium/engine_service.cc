@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "src/pdfium/forms/save_copy.h"
 #include "src/pdfium/library.h"
 #include "src/pdfium/open_failure.h"
 #include "src/pdfium/page_labels.h"
@@ -67,6 +68,7 @@ void EngineService::Handle(CloseRequest& request) {
 void EngineService::Close(DocumentId id) {
   registry_.erase(id);
   search_texts_.Drop(id);
+  forms_.erase(id);
 }
 
 void EngineService::Handle(OutlineRequest& request) {
@@ -106,6 +108,27 @@ void EngineService::Handle(SearchRequest& request) {
     request.reply.Send(SearchPages(*doc, {.cache = search_texts_, .id = request.id}, query,
                                    request.first, request.count));
   }
+}
+
+void EngineService::Handle(FormFieldsRequest& request) {
+  if (OpenDocument* doc = Lookup(request))
+    request.reply.Send(forms_[request.id].Fields(*doc));
+}
+
+void EngineService::Handle(SetFormValueRequest& request) {
+  if (OpenDocument* doc = Lookup(request))
+    request.reply.Send(forms_[request.id].SetValue(*doc, request.name, request.value));
+}
+
+void EngineService::Handle(SaveCopyRequest& request) {
+  OpenDocument* doc = Lookup(request);
+  if (!doc)
+    return;
+  // No open document's file is ever written over, this one's or another's.
+  std::vector<FileIdentity> open_files;
+  for (const auto& [id, open] : registry_)
+    open_files.push_back(open->SourceIdentity());
+  request.reply.Send(SaveDocumentCopy(*doc, request.path, open_files));
 }
 
 namespace {

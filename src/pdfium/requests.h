@@ -114,6 +114,27 @@ struct RegionRenderRequest {
   StillWanted still_wanted{};
 };
 
+// The widgets of the document's form (DocumentForm::Fields).
+struct FormFieldsRequest {
+  Reply<std::vector<FormField>> reply{};
+  DocumentId id = 0;
+};
+
+// Sets one field's value (DocumentForm::SetValue); answers the field's widgets as they now are.
+struct SetFormValueRequest {
+  Reply<std::vector<FormField>> reply{};
+  DocumentId id = 0;
+  std::string name;
+  std::string value;
+};
+
+// Writes the document with its current values to a new file (SaveDocumentCopy).
+struct SaveCopyRequest {
+  Reply<void> reply{};
+  DocumentId id = 0;
+  std::string path;
+};
+
 using EngineRequest = std::variant<OpenRequest,
                                    CloseRequest,
                                    OutlineRequest,
@@ -124,7 +145,10 @@ using EngineRequest = std::variant<OpenRequest,
                                    OutlineTargetRequest,
                                    SearchRequest,
                                    RenderRequest,
-                                   RegionRenderRequest>;
+                                   RegionRenderRequest,
+                                   FormFieldsRequest,
+                                   SetFormValueRequest,
+                                   SaveCopyRequest>;
 
 }  // namespace pellam
 

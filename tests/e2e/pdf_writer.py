@@ -44,6 +44,23 @@ class _Objects:
         return number
 
 
+def _assemble(objects: _Objects, catalog: int, info: int | None = None) -> bytes:
+    """The file: the objects in order, an exact cross-reference table and the trailer."""
+    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for number, body in enumerate(objects.bodies, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(offsets) + 1)
+    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    trailer = f"<< /Size {len(offsets) + 1} /Root {catalog} 0 R"
+    if info:
+        trailer += f" /Info {info} 0 R"
+    out += f"trailer\n{trailer} >>\nstartxref\n{xref}\n%%EOF\n".encode()
+    return bytes(out)
+
+
 def _stream(data: bytes) -> bytes:
     return b"<< /Length %d >>\nstream\n" % len(data) + data + b"\nendstream"
 
@@ -152,17 +169,5 @@ def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None
     objects.set(catalog, f"<< {catalog_entries} >>")
     info = objects.add(f"<< /Title {_text(title)} >>") if title else None
 
-    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for number, body in enumerate(objects.bodies, start=1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(offsets) + 1)
-    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
-    trailer = f"<< /Size {len(offsets) + 1} /Root {catalog} 0 R"
-    if info:
-        trailer += f" /Info {info} 0 R"
-    out += f"trailer\n{trailer} >>\nstartxref\n{xref}\n%%EOF\n".encode()
-    path.write_bytes(bytes(out))
+    path.write_bytes(_assemble(objects, catalog, info))
     return path

@@ -219,6 +219,40 @@ TEST(LaunchFilesCommandTest, HandsTheOtherFilesAndTheProblemsOutOnce) {
             R"({"page":null,"paths":[],"problems":[]})");
 }
 
+TEST_F(CommandsTest, SettingAFormValueDropsEveryCachedImageOfItsPages) {
+  const uint64_t id = Open("/form.pdf");
+  auto png = std::make_shared<const std::vector<uint8_t>>(3, 1);
+  const TileKey kept[] = {{.page = 0, .id = static_cast<DocumentId>(id), .width = 1024},
+                          {.page = 1, .id = 99, .width = 1024}};
+  const TileKey dropped[] = {
+      {.page = 1, .id = static_cast<DocumentId>(id), .width = 1024},
+      {.page = 1, .id = static_cast<DocumentId>(id), .width = 1024, .night = true},
+      {.page = 1, .id = static_cast<DocumentId>(id), .width = 2048, .x = 1, .region_size = 512},
+      {.page = 1, .id = static_cast<DocumentId>(id), .width = 800, .quarter_turns = 1}};
+  for (const TileKey& key : kept)
+    state_.large_cache->Insert(key, png);
+  for (const TileKey& key : dropped)
+    state_.large_cache->Insert(key, png);
+  state_.small_cache->Insert({.page = 1, .id = static_cast<DocumentId>(id), .width = 256}, png);
+
+  const std::string answer =
+      Call("set_form_value", {{"id", id}, {"name", "name"}, {"value", "Ada"}});
+  EXPECT_NE(answer.find("\"value\":\"Ada\""), std::string::npos) << answer;
+  for (const TileKey& key : dropped)
+    EXPECT_EQ(state_.large_cache->Lookup(key), nullptr);
+  EXPECT_EQ(state_.small_cache->size(), 0u);
+  for (const TileKey& key : kept)
+    EXPECT_NE(state_.large_cache->Lookup(key), nullptr);
+
+  // A refused value drops nothing and passes the engine's message on.
+  state_.small_cache->Insert({.page = 1, .id = static_cast<DocumentId>(id), .width = 256}, png);
+  EXPECT_EQ(Call("set_form_value", {{"id", id}, {"name", "name"}, {"value", "refused"}}),
+            Error("field name does not accept refused"));
+  EXPECT_EQ(state_.small_cache->size(), 1u);
+  EXPECT_EQ(Call("save_copy", {{"id", id}, {"path", "/tmp/copy.pdf"}}), "null");
+  EXPECT_EQ(Call("document_form_fields", {{"id", 77}}), Error(testing::NotOpenText(77)));
+}
+
 TEST_F(CommandsTest, BadArgumentsFailBeforeTheCommandRuns) {
   struct Case {
     const char* command;
@@ -227,6 +261,11 @@ TEST_F(CommandsTest, BadArgumentsFailBeforeTheCommandRuns) {
   };
   const Case cases[] = {
       {"open_document", json::object(), "missing argument path of open_document"},
+      {"set_form_value", {{"id", 1}, {"name", "a"}}, "missing argument value of set_form_value"},
+      {"set_form_value",
+       {{"id", 1}, {"name", 2}, {"value", "x"}},
+       "argument name of set_form_value must be a string"},
+      {"save_copy", {{"id", 1}}, "missing argument path of save_copy"},
       {"open_document", nullptr, "missing argument path of open_document"},
       {"open_document", {{"path", 5}}, "argument path of open_document must be a string"},
       {"open_document",

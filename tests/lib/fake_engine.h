@@ -155,6 +155,32 @@ class FakeEngine {
     request.reply.Send(FakePng(request.id, request.page, request.region.page_width));
   }
 
+  // A form of one text field, "name", on page 1; setting it to "refused" fails.
+  static FormField FakeField(std::string value) {
+    return {
+        .name = "name", .page = 1, .rect = {0.1f, 0.2f, 0.3f, 0.05f}, .value = std::move(value)};
+  }
+
+  void Serve(FormFieldsRequest& request) {
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    request.reply.Send(std::vector<FormField>{FakeField("")});
+  }
+
+  void Serve(SetFormValueRequest& request) {
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    if (request.value == "refused")
+      return request.reply.Send(Fail("field " + request.name + " does not accept refused"));
+    request.reply.Send(std::vector<FormField>{FakeField(request.value)});
+  }
+
+  void Serve(SaveCopyRequest& request) {
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    request.reply.Send({});
+  }
+
   std::unordered_set<DocumentId> open_;  // used on the worker thread only
   std::atomic<int> requests_ = 0;
   std::atomic<int> renders_ = 0;

@@ -549,6 +549,59 @@ int WriteTextFieldAppearance(ObjectWriter& writer, int font) {
   return appearance;
 }
 
+// The widget's dictionary entries: annotation, place and (for a button) its appearances.
+std::string WidgetEntries(ObjectWriter& writer,
+                          const FixtureWidget& widget,
+                          const std::vector<int>& page_nums) {
+  const FixtureRect& r = widget.rect;
+  std::string body = " /Type /Annot /Subtype /Widget /F 4 /P " + Ref(page_nums.at(widget.page)) +
+                     " /Rect [" + Num(r.left) + ' ' + Num(r.bottom) + ' ' + Num(r.right) + ' ' +
+                     Num(r.top) + ']';
+  if (widget.on_state.empty())
+    return body;
+  const float w = r.right - r.left;
+  const float h = r.top - r.bottom;
+  const std::string bbox =
+      " /Type /XObject /Subtype /Form /BBox [0 0 " + Num(w) + ' ' + Num(h) + ']';
+  const int on = writer.Reserve();
+  writer.WriteStream(on, bbox, "0 g 2 2 " + Num(w - 4) + ' ' + Num(h - 4) + " re f");
+  const int off = writer.Reserve();
+  writer.WriteStream(off, bbox, "");
+  return body + " /MK << /CA (4) >> /AP << /N << /" + widget.on_state + ' ' + Ref(on) + " /Off " +
+         Ref(off) + " >> >> /AS /" + (widget.on ? widget.on_state : "Off");
+}
+
+// Writes the fields and their widgets; returns the fields' objects, and adds each widget to its
+// page's annotations.
+std::vector<int> WriteFields(ObjectWriter& writer,
+                             const std::vector<FixtureField>& fields,
+                             const std::vector<int>& page_nums,
+                             std::vector<std::vector<int>>& annots) {
+  std::vector<int> nums;
+  for (const FixtureField& field : fields) {
+    if (field.widgets.empty())
+      throw std::invalid_argument("a field needs a widget");
+    const int num = writer.Reserve();
+    nums.push_back(num);
+    if (field.widgets.size() == 1) {
+      annots.at(field.widgets[0].page).push_back(num);
+      writer.Write(
+          num, "<< " + field.entries + WidgetEntries(writer, field.widgets[0], page_nums) + " >>");
+      continue;
+    }
+    std::string kids;
+    for (const FixtureWidget& widget : field.widgets) {
+      const int kid = writer.Reserve();
+      annots.at(widget.page).push_back(kid);
+      kids += ' ' + Ref(kid);
+      writer.Write(kid,
+                   "<< /Parent " + Ref(num) + WidgetEntries(writer, widget, page_nums) + " >>");
+    }
+    writer.Write(num, "<< " + field.entries + " /Kids [" + kids + " ] >>");
+  }
+  return nums;
+}
+
 std::string Catalog(int pages, std::optional<int> outlines, std::optional<int> acroform) {
   std::string body = "<< /Type /Catalog /Pages " + Ref(pages);
   if (outlines) {
@@ -580,12 +633,23 @@ std::string BuildPdf(const FixtureDoc& doc) {
 
   std::optional<int> widget;
   std::optional<int> acroform;
+  std::vector<std::vector<int>> field_annots(doc.pages.size());
+  std::vector<int> field_nums;
   if (doc.text_field) {
     widget = writer.Reserve();
     writer.Write(*widget, TextFieldWidget(page_nums[0], WriteTextFieldAppearance(writer, font)));
+    field_nums.push_back(*widget);
+    field_annots[0].push_back(*widget);
+  }
+  for (int num : WriteFields(writer, doc.fields, page_nums, field_annots))
+    field_nums.push_back(num);
+  if (!field_nums.empty()) {
+    std::string list;
+    for (int num : field_nums)
+      list += ' ' + Ref(num);
     acroform = writer.Reserve();
-    writer.Write(*acroform, "<< /Fields [" + Ref(*widget) +
-                                "] /DA (/Helv 12 Tf 0 g) /DR << /Font "
+    writer.Write(*acroform, "<< /Fields [" + list +
+                                " ] /DA (/Helv 12 Tf 0 g) /DR << /Font "
                                 "<< /Helv " +
                                 Ref(font) + " >> >> >>");
   }
@@ -600,10 +664,7 @@ std::string BuildPdf(const FixtureDoc& doc) {
     writer.WriteStream(
         contents, "",
         (page.drawing.empty() ? "" : page.drawing + "\n") + TextContent(page.lines, page.height));
-    std::vector<int> annots;
-    if (i == 0 && widget) {
-      annots.push_back(*widget);
-    }
+    std::vector<int> annots = field_annots[i];
     for (const FixtureLink& link : page.links) {
       annots.push_back(writer.Reserve());
       writer.Write(annots.back(), LinkAnnotation(link, page_nums));

@@ -99,6 +99,24 @@ struct RawBookmark {
   int next = -1;
 };
 
+// One widget of a form field.
+struct FixtureWidget {
+  int page = 0;  // 0-based, a page of the document
+  FixtureRect rect;
+  // For a checkbox or radio button: the name of its on-state. Its /AP /N then holds a black square
+  // under that name and an empty /Off, and /AS is the on-state when `on`, else /Off.
+  std::string on_state;
+  bool on = false;
+};
+
+// A form field, listed in the AcroForm's /Fields. `entries` are written verbatim into the field's
+// dictionary, e.g. "/FT /Tx /T (name) /V (text) /DA (/Helv 12 Tf 0 g)". A field with one widget is
+// merged with it into one dictionary; a field with several has them as its /Kids.
+struct FixtureField {
+  std::string entries;
+  std::vector<FixtureWidget> widgets;
+};
+
 struct FixtureDoc {
   std::vector<FixturePage> pages;
   // The /Title of the information dictionary written verbatim (a complete PDF object such as
@@ -109,6 +127,8 @@ struct FixtureDoc {
   // Adds an AcroForm with one text field (see kTextFieldRect), so the engine reports a form.
   // Requires at least one page, else std::invalid_argument.
   bool text_field = false;
+  // Further form fields, after the text field; the AcroForm's /DR gives them the font /Helv.
+  std::vector<FixtureField> fields;
   // Written verbatim as the catalog's /PageLabels, e.g. "<< /Nums [0 << /S /r >>] >>"; absent:
   // none.
   std::optional<std::string> page_labels;

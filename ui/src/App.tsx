@@ -1,3 +1,6 @@
+import { answerClose, closeTab } from "./forms/closing";
+import { UnsavedDialog } from "./forms/UnsavedDialog";
+import { useForms } from "./forms/useForms";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { onHostEvent } from "./bridge";
 import { AboutDialog } from "./chrome/AboutDialog";
@@ -121,15 +124,17 @@ export function App({ services, printEnv }: AppProps) {
   );
   const entry = activeEntry(state);
   const tab = activeTab(state);
+  const forms = useForms(reader, state.documents);
   const tabs = useMemo(
     () =>
       state.documents.map(({ doc, reloading }) => ({
         id: doc.id,
         label: fileName(doc.path),
+        unsaved: forms.unsaved.has(doc.id),
         path: doc.path,
         hint: reloading ? reloadingHint : null,
       })),
-    [state.documents],
+    [state.documents, forms.unsaved],
   );
 
   return (
@@ -144,7 +149,7 @@ export function App({ services, printEnv }: AppProps) {
           tabs={tabs}
           activeId={state.activeId}
           onSelect={(id) => reader.activateDocument(id)}
-          onClose={(id) => reader.closeDocument(id)}
+          onClose={(id) => closeTab(reader, id)}
           onNew={() => void reader.showOpenDialog()}
           pending={state.openingPath === null ? null : openingLabel(state.openingPath)}
         />
@@ -250,6 +255,12 @@ export function App({ services, printEnv }: AppProps) {
           onClose={() => reader.closePrint()}
           print={services.print}
           {...(printEnv ? { env: printEnv } : {})}
+        />
+      )}
+      {forms.question && (
+        <UnsavedDialog
+          names={forms.question.docs.map((id) => fileName(state.documents.find((e) => e.doc.id === id)?.doc.path ?? ""))}
+          onAnswer={(answer) => void answerClose(reader, answer)}
         />
       )}
       {state.dialog === "shortcuts" && <ShortcutsDialog onClose={() => showDialog(reader, null)} />}

@@ -3,6 +3,7 @@
 import type {
   DocumentId,
   DocumentInfo,
+  FormField,
   OutlineNode,
   PageLabels,
   PageLink,
@@ -61,6 +62,17 @@ export interface Commands {
   app_info: { args: NoArgs; result: { name: string; version: string } };
   /** Closes the window, which ends the program. */
   quit: { args: NoArgs; result: null };
+  /** Every widget of the document's form, in the document's order. */
+  document_form_fields: { args: { id: DocumentId }; result: FormField[] };
+  /** Sets a field's value; answers the field's widgets as they now are. */
+  set_form_value: { args: { id: DocumentId; name: string; value: string }; result: FormField[] };
+  /** Writes the document with its current values to a new file. */
+  save_copy: { args: { id: DocumentId; path: string }; result: null };
+  /** The desktop's save dialog; the chosen path, or null. */
+  choose_save_path: { args: { suggested: string }; result: string | null };
+  /** While on, closing the window from the desktop sends "close-requested" instead. */
+  set_close_guard: { args: { on: boolean }; result: null };
+  close_window: { args: NoArgs; result: null };
 }
 
 export type CommandName = keyof Commands;
@@ -127,6 +139,8 @@ export interface HostEvents {
   "file-removed": { path: string };
   /** The window went full screen or left it. */
   "fullscreen-changed": { on: boolean };
+  /** The user asked to close the window while values are not saved (see set_close_guard). */
+  "close-requested": Record<string, never>;
 }
 
 export type HostEventName = keyof HostEvents;
@@ -139,6 +153,7 @@ const listeners: { [K in HostEventName]: Set<Listener<K>> } = {
   "file-changed": new Set(),
   "file-removed": new Set(),
   "fullscreen-changed": new Set(),
+  "close-requested": new Set(),
 };
 
 // The payload comes from outside the page; only well-formed ones reach the listeners.
@@ -154,7 +169,7 @@ function parsePayload<K extends HostEventName>(name: K, payload: unknown): HostE
     }
     return { paths: [...paths] } as HostEvents[K];
   }
-  if (name === "files-opened") {
+  if (name === "files-opened" || name === "close-requested") {
     return {} as HostEvents[K];
   }
   if (name === "file-changed" || name === "file-removed") {

@@ -11,6 +11,7 @@ export type KeyCommand =
   | "previous-tab"
   | "find"
   | "print"
+  | "save-copy"
   | "close"
   | "find-next"
   | "find-previous"
@@ -141,6 +142,14 @@ export const keyTable: readonly KeyRow[] = [
     command: "print",
     keys: ["Ctrl+P"],
     does: "Print",
+    group: "Documents",
+    needsDocument: true,
+    suppressWithoutDocument: true,
+  },
+  {
+    command: "save-copy",
+    keys: ["Ctrl+Shift+S"],
+    does: "Save a copy with the filled form values",
     group: "Documents",
     needsDocument: true,
     suppressWithoutDocument: true,

@@ -21,6 +21,7 @@ export interface MenuAction {
 export const menuSections: readonly (readonly MenuAction[])[] = [
   [
     { command: "open", label: "Open…" },
+    { command: "save-copy", label: "Save a copy…", needsDocument: true },
     { command: "print", label: "Print…", needsDocument: true },
   ],
   [

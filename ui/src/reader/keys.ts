@@ -1,3 +1,5 @@
+import { closeTab } from "../forms/closing";
+import { saveCopy } from "../forms/saveCopy";
 import type { KeyCommand } from "../keyboard";
 import { openMenuByKey } from "../menu/menuKey";
 import { selectPageText } from "../selection/readingText";
@@ -45,6 +47,9 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
     }
     case "print":
       reader.openPrint();
+      return;
+    case "save-copy":
+      if (entry) void saveCopy(reader, entry.doc.id);
       return;
     case "find-next":
     case "find-previous":
@@ -96,7 +101,7 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
     case "close": {
       // Also the tab of a document that waits for its password.
       const tab = activeTab(state);
-      if (tab) reader.closeDocument(tab.doc.id);
+      if (tab) closeTab(reader, tab.doc.id);
       return;
     }
   }

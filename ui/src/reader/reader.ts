@@ -2,6 +2,7 @@
 // look (never as it was when they began), and change the document list at once, so that an
 // operation that follows immediately already sees the change.
 
+import { formStore } from "../forms/formStore";
 import { errorText } from "../bridge";
 import type { FindOptions } from "../find/options";
 import { steppedZoom, zoomOfScale, type FitMode, type Size } from "../layout";
@@ -221,6 +222,7 @@ export class Reader implements FindHost {
       });
       textLayouts().dropDocument(id);
       pageLinks().dropDocument(id);
+      formStore().drop(id);
     }
     const rest = documents.filter((entry) => entry.doc.id !== id);
     if (activeId !== id) {

@@ -15,6 +15,7 @@ import { keptRotation } from "./memory";
 import type { BannerMessage } from "./messages";
 import { readDocumentParts, type DocumentParts } from "./documentParts";
 import type { History } from "./history";
+import { formStore } from "../forms/formStore";
 import { openDocument } from "./openDocument";
 import { lockedEntry, needsPassword } from "./passwords";
 import { activeEntry, type DocumentEntry, type ReaderState, type ScrollRequest } from "./state";
@@ -219,6 +220,8 @@ export class Reloader {
       ...(active ? { activeId: next.doc.id, scrollTo } : {}),
       ...(removedBanner ? { error: null } : {}),
     });
+    // Filled values not yet saved are set again in the document read anew.
+    formStore().carryOver(old.doc.id, next.doc.id);
     this.close(old.doc.id);
   }
 
@@ -244,6 +247,7 @@ export class Reloader {
     });
     textLayouts().dropDocument(id);
     pageLinks().dropDocument(id);
+    formStore().drop(id);
   }
 
   private setHint(path: string, reloading: boolean): void {
