@@ -4,6 +4,7 @@
 // Our own declarations of the part of the engine's C interface that this program uses. The
 // library is never linked: every entry point is looked up by name at run time (library.cc).
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pellam {
@@ -22,6 +23,8 @@ struct fpdf_link_t;
 struct fpdf_action_t;
 struct fpdf_pagelink_t;
 struct fpdf_pageobject_t;
+struct fpdf_annotation_t;
+struct fpdf_attachment_t;
 
 using FpdfDocument = fpdf_document_t*;
 using FpdfPage = fpdf_page_t*;
@@ -35,6 +38,9 @@ using FpdfLink = fpdf_link_t*;
 using FpdfAction = fpdf_action_t*;
 using FpdfPageLink = fpdf_pagelink_t*;  // the web addresses found in a page's text
 using FpdfPageObject = fpdf_pageobject_t*;
+using FpdfAnnotation = fpdf_annotation_t*;
+using FpdfAttachment = fpdf_attachment_t*;  // an embedded file, valid while its document is open
+using FpdfAvail = void*;                       // a document availability provider
 using FpdfBool = int;
 
 // The custom file-access record: the engine asks for blocks through `get_block` for as long as
@@ -61,6 +67,12 @@ struct FpdfFormFillInfo {
   void* version2_callbacks[15];
 };
 static_assert(sizeof(FpdfFormFillInfo) == 264, "version-2 form-fill record layout");
+
+// The availability record of FPDFAvail_Create: asked whether a byte range of the file is there.
+struct FpdfFileAvail {
+  int version;  // 1
+  FpdfBool (*is_data_avail)(FpdfFileAvail* self, size_t offset, size_t size);
+};
 
 struct FpdfSizeF {
   float width;
@@ -92,6 +104,12 @@ inline constexpr int kFpdfRenderAnnotations = 0x01;
 inline constexpr int kFpdfRenderReverseByteOrder = 0x10;
 inline constexpr int kFpdfPageObjectImage = 3;
 inline constexpr int kFpdfPageObjectForm = 5;
+
+inline constexpr int kFpdfAnnotFlagHidden = 1 << 1;
+inline constexpr int kFpdfAnnotFlagNoView = 1 << 5;
+
+// FPDFAvail_IsLinearized.
+inline constexpr int kFpdfLinearized = 1;
 
 // Kinds of action (FPDFAction_GetType).
 inline constexpr unsigned long kFpdfActionGoTo = 1;
@@ -181,7 +199,31 @@ inline constexpr unsigned long kFpdfViewFitBH = 7;
   X(FPDFPageObj_GetBounds, FpdfBool, FpdfPageObject, float*, float*, float*, float*)            \
   X(FPDFPageObj_GetMatrix, FpdfBool, FpdfPageObject, FpdfMatrix*)                               \
   X(FPDFFormObj_CountObjects, int, FpdfPageObject)                                              \
-  X(FPDFFormObj_GetObject, FpdfPageObject, FpdfPageObject, unsigned long)
+  X(FPDFFormObj_GetObject, FpdfPageObject, FpdfPageObject, unsigned long)                      \
+  X(FPDFPage_GetAnnotCount, int, FpdfPage)                                                      \
+  X(FPDFPage_GetAnnot, FpdfAnnotation, FpdfPage, int)                                           \
+  X(FPDFPage_CloseAnnot, void, FpdfAnnotation)                                                  \
+  X(FPDFAnnot_GetSubtype, int, FpdfAnnotation)                                                  \
+  X(FPDFAnnot_GetFlags, int, FpdfAnnotation)                                                    \
+  X(FPDFAnnot_GetRect, FpdfBool, FpdfAnnotation, FpdfRectF*)                                    \
+  X(FPDFAnnot_GetLinkedAnnot, FpdfAnnotation, FpdfAnnotation, const char*)                      \
+  X(FPDFPage_GetAnnotIndex, int, FpdfPage, FpdfAnnotation)                                      \
+  X(FPDFAnnot_GetStringValue, unsigned long, FpdfAnnotation, const char*, uint16_t*,           \
+    unsigned long)                                                                              \
+  X(FPDFAnnot_GetFileAttachment, FpdfAttachment, FpdfAnnotation)                                \
+  X(FPDFDoc_GetAttachmentCount, int, FpdfDocument)                                              \
+  X(FPDFDoc_GetAttachment, FpdfAttachment, FpdfDocument, int)                                   \
+  X(FPDFAttachment_GetName, unsigned long, FpdfAttachment, uint16_t*, unsigned long)            \
+  X(FPDFAttachment_GetDescription, unsigned long, FpdfAttachment, uint16_t*, unsigned long)     \
+  X(FPDFAttachment_GetStringValue, unsigned long, FpdfAttachment, const char*, uint16_t*,      \
+    unsigned long)                                                                              \
+  X(FPDFAttachment_GetFile, FpdfBool, FpdfAttachment, void*, unsigned long, unsigned long*)    \
+  X(FPDF_GetFileVersion, FpdfBool, FpdfDocument, int*)                                          \
+  X(FPDF_GetSecurityHandlerRevision, int, FpdfDocument)                                         \
+  X(FPDFCatalog_IsTagged, FpdfBool, FpdfDocument)                                               \
+  X(FPDFAvail_Create, FpdfAvail, FpdfFileAvail*, FpdfFileAccess*)                               \
+  X(FPDFAvail_IsLinearized, int, FpdfAvail)                                                     \
+  X(FPDFAvail_Destroy, void, FpdfAvail)
 
 // The bound entry points.
 struct PdfiumApi {
