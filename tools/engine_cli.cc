@@ -6,7 +6,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <limits>
 #include <mutex>
@@ -37,6 +39,10 @@ constexpr char kUsage[] =
     "       pellam-engine render FILE PAGE WIDTH [--night] [-r 0|90|180|270] [--region X Y SIZE]\n"
     "                     [-o OUT.png]\n"
     "       pellam-engine set_visible_pages FILE WIDTH FIRST LAST [PAGE...]\n"
+    "       pellam-engine annots FILE PAGE\n"
+    "       pellam-engine attachments FILE\n"
+    "       pellam-engine attachment FILE INDEX -o OUT\n"
+    "       pellam-engine properties FILE\n"
     "Each takes --password-file F for a protected FILE: the password is the first line of F.\n";
 
 constexpr std::string_view kPasswordFileOption = "--password-file";
@@ -194,6 +200,47 @@ int SetVisiblePages(const EngineSender& engine,
   return 0;
 }
 
+// Runs command `name` as the page would call it and prints its JSON answer; waits for it.
+int RunAndPrint(const EngineSender& engine, std::string_view name, const nlohmann::json& args) {
+  EngineState state(engine);
+  LaunchPath launch_path(std::nullopt);
+  std::promise<CommandResult> answer;
+  RunCommand(state, launch_path, name, args,
+             [&answer](CommandResult result) { answer.set_value(std::move(result)); });
+  CommandResult result = answer.get_future().get();
+  if (!result)
+    return Failed(result.error());
+  std::cout << *result << "\n";
+  return 0;
+}
+
+// The annotations, attachments and properties of the document, through their commands.
+int DocumentNotes(const EngineSender& engine, DocumentId id, const std::vector<std::string>& args) {
+  const std::string& verb = args[1];
+  if (verb == "annots" && args.size() == 4) {
+    auto page = ParseNumber(args[3]);
+    if (!page)
+      return Usage();
+    return RunAndPrint(engine, "page_annotations", {{"id", id}, {"page", *page}});
+  }
+  if (verb == "attachments" && args.size() == 3)
+    return RunAndPrint(engine, "document_attachments", {{"id", id}});
+  if (verb == "attachment" && args.size() == 6 && args[4] == "-o") {
+    auto index = ParseNumber(args[3]);
+    if (!index)
+      return Usage();
+    std::error_code error;
+    std::filesystem::path out = std::filesystem::absolute(args[5], error);
+    if (error)
+      return Failed("could not save " + args[5] + ": " + error.message());
+    return RunAndPrint(engine, "save_attachment",
+                       {{"id", id}, {"index", *index}, {"path", out.string()}});
+  }
+  if (verb == "properties" && args.size() == 3)
+    return RunAndPrint(engine, "document_properties", {{"id", id}});
+  return Usage();
+}
+
 // An outline node's path written as its indices joined by dots ("2.0.1").
 std::optional<std::vector<uint64_t>> ParsePath(std::string_view text) {
   std::vector<uint64_t> path;
@@ -314,6 +361,8 @@ int Run(std::vector<std::string> args) {
     return Render(*engine, kId, args);
   if (verb == "set_visible_pages" && args.size() >= 6)
     return SetVisiblePages(*engine, kId, args);
+  if (verb == "annots" || verb == "attachments" || verb == "attachment" || verb == "properties")
+    return DocumentNotes(*engine, kId, args);
   return Usage();
 }
 

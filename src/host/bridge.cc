@@ -12,6 +12,7 @@
 #include "src/host/external_links.h"
 #include "src/host/file_dialog.h"
 #include "src/host/file_watch.h"
+#include "src/host/save_dialog.h"
 #include "src/host/fullscreen.h"
 #include "src/host/gobject_ptr.h"
 #include "src/host/main_thread.h"
@@ -115,6 +116,23 @@ void SetFullscreenOf(GtkWindow* window, const Json& args, const PendingCall& cal
   call.Answer("null");
 }
 
+// {suggested, title?}: the path the user chooses in the save dialog, or null when cancelled.
+void ChooseSavePath(GtkWindow* window, const Json& args, const PendingCall& call) {
+  auto suggested = args.find("suggested");
+  if (suggested == args.end() || !suggested->is_string()) {
+    call.Answer(Fail("choose_save_path needs a string argument suggested"));
+    return;
+  }
+  std::string title = "Save a Copy";
+  if (auto given = args.find("title"); given != args.end() && given->is_string())
+    title = given->get<std::string>();
+  ShowSaveDialog(window, title, suggested->get<std::string>(),
+                 [call](std::optional<std::string> path) {
+                   Json chosen = path ? Json(*path) : Json(nullptr);
+                   call.Answer(chosen.dump(-1, ' ', false, Json::error_handler_t::replace));
+                 });
+}
+
 void Dispatch(const BridgeTargets& targets,
               const std::string& command,
               const Json& args,
@@ -134,6 +152,8 @@ void Dispatch(const BridgeTargets& targets,
     FilesExist(args, call);
   } else if (command == "set_fullscreen") {
     SetFullscreenOf(targets.window, args, call);
+  } else if (command == "choose_save_path") {
+    ChooseSavePath(targets.window, args, call);
   } else {
     call.Answer(Fail("command " + command + " is not allowed"));
   }
