@@ -1,4 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { closeDocumentProperties, useDocumentPropertiesOpen } from "./annotations/propertiesDialog";
+import { PropertiesDialog } from "./annotations/PropertiesDialog";
 import { onHostEvent } from "./bridge";
 import { decideKey, isTextField } from "./keyboard";
 import { fileName } from "./paths";
@@ -98,6 +100,7 @@ export function App({ services, printEnv }: AppProps) {
     [reader],
   );
   const onZoom = useCallback((zoom: number) => reader.setZoom(zoom), [reader]);
+  const propertiesOpen = useDocumentPropertiesOpen();
   const chrome = useRef<HTMLDivElement>(null);
   const chromeShown = useChromeReveal(state.fullscreen, chrome);
 
@@ -225,6 +228,7 @@ export function App({ services, printEnv }: AppProps) {
           onEnd={() => endPresentation(reader)}
         />
       )}
+      {propertiesOpen && entry && <PropertiesDialog doc={entry.doc} onClose={closeDocumentProperties} />}
       {state.printOpen && entry && (
         <PrintDialog
           key={entry.doc.id}

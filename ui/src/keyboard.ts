@@ -31,7 +31,8 @@ export type KeyCommand =
   | "present-next"
   | "present-previous"
   | "present-first"
-  | "present-last";
+  | "present-last"
+  | "properties";
 
 export interface KeyInput {
   key: string;
@@ -147,6 +148,9 @@ export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
   }
   if (key === "F11") {
     return { command: "fullscreen", suppress: true };
+  }
+  if (event.altKey && !mod && key === "Enter") {
+    return needsDocument("properties", true);
   }
   if (key === "F5") {
     return needsDocument("present", true);

@@ -1,3 +1,4 @@
+import { openDocumentProperties } from "../annotations/propertiesDialog";
 import type { KeyCommand } from "../keyboard";
 import { selectPageText } from "../viewer/textSelection";
 import type { Reader } from "./reader";
@@ -49,6 +50,9 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
       return;
     case "fullscreen":
       void setFullscreen(reader, !state.fullscreen);
+      return;
+    case "properties":
+      if (entry) openDocumentProperties();
       return;
     case "present-next":
     case "present-previous":

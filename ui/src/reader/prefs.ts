@@ -8,7 +8,7 @@ export const prefsKey = "pellam.prefs.v1";
 
 export type Prefs = Pick<ReaderState, "dark" | "sidebarOpen" | "sidebarTab">;
 
-const sidebarTabs: readonly string[] = ["pages", "contents"] satisfies SidebarTab[];
+const sidebarTabs: readonly string[] = ["pages", "contents", "attachments"] satisfies SidebarTab[];
 
 /** The stored preferences; each one that is missing or not what it should be is left out. */
 export function loadPrefs(storage: KeyValueStore | null): Partial<Prefs> {

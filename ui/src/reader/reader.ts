@@ -9,6 +9,8 @@ import { fileName, isPdfPath, samePath } from "../paths";
 import type { Services } from "../services";
 import type { DocumentId, LinkTarget } from "../types";
 import { viewScale } from "../view/viewLayout";
+import { dropAttachments } from "../annotations/attachments";
+import { pageAnnotations } from "../annotations/pageAnnotations";
 import { pageLinks } from "../viewer/pageLinks";
 import { textLayouts } from "../viewer/textLayouts";
 import { readDocumentParts } from "./documentParts";
@@ -215,6 +217,8 @@ export class Reader implements FindHost {
       });
       textLayouts().dropDocument(id);
       pageLinks().dropDocument(id);
+      pageAnnotations().dropDocument(id);
+      dropAttachments(id);
     }
     const rest = documents.filter((entry) => entry.doc.id !== id);
     if (activeId !== id) {

@@ -9,6 +9,8 @@
 import { errorText, onHostEvent, type Invoke } from "../bridge";
 import { fileName } from "../paths";
 import type { DocumentId, DocumentInfo } from "../types";
+import { dropAttachments } from "../annotations/attachments";
+import { pageAnnotations } from "../annotations/pageAnnotations";
 import { pageLinks } from "../viewer/pageLinks";
 import { textLayouts } from "../viewer/textLayouts";
 import { keptRotation } from "./memory";
@@ -244,6 +246,8 @@ export class Reloader {
     });
     textLayouts().dropDocument(id);
     pageLinks().dropDocument(id);
+    pageAnnotations().dropDocument(id);
+    dropAttachments(id);
   }
 
   private setHint(path: string, reloading: boolean): void {

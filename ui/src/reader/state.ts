@@ -43,7 +43,7 @@ export interface ScrollRequest {
   viewAt?: number;
 }
 
-export type SidebarTab = "pages" | "contents";
+export type SidebarTab = "pages" | "contents" | "attachments";
 
 export interface ReaderState {
   documents: DocumentEntry[];

@@ -1,3 +1,5 @@
+import { useAttachments } from "../annotations/attachments";
+import { AttachmentList } from "../annotations/AttachmentList";
 import type { SidebarTab } from "../reader/state";
 import { rovingTarget } from "../shell/roving";
 import type { DocumentInfo, OutlineNode } from "../types";
@@ -18,12 +20,18 @@ export interface SidebarProps {
   onOutlineJump: (page: number, path: readonly number[]) => void;
 }
 
-const sidebarTabs: readonly [SidebarTab, string][] = [
+const baseTabs: readonly [SidebarTab, string][] = [
   ["pages", "Pages"],
   ["contents", "Contents"],
 ];
+const withAttachments: readonly [SidebarTab, string][] = [...baseTabs, ["attachments", "Attachments"]];
 
-export function Sidebar({ doc, outline, tab, onTab, current, dark, hitPages, onJump, onOutlineJump }: SidebarProps) {
+export function Sidebar(props: SidebarProps) {
+  const { doc, outline, onTab, current, dark, hitPages, onJump, onOutlineJump } = props;
+  // The Attachments tab only for a document that has attached files.
+  const attachments = useAttachments(doc.id);
+  const sidebarTabs = attachments && attachments.length > 0 ? withAttachments : baseTabs;
+  const tab = sidebarTabs.some(([name]) => name === props.tab) ? props.tab : "pages";
   // One stop of the Tab key, the chosen tab; Left and Right choose the other.
   const onKeyDown = (event: KeyboardEvent) => {
     const index = sidebarTabs.findIndex(([name]) => name === tab);
@@ -51,7 +59,9 @@ export function Sidebar({ doc, outline, tab, onTab, current, dark, hitPages, onJ
           </button>
         ))}
       </div>
-      {tab === "pages" ? (
+      {tab === "attachments" ? (
+        <AttachmentList key={doc.id} doc={doc} />
+      ) : tab === "pages" ? (
         <ThumbnailList
           key={doc.id}
           doc={doc}
