@@ -88,10 +88,12 @@ def _link_annotation(link: Link, pages: list[int]) -> str:
 
 @dataclass
 class Attached:
-    """A file embedded in the document's name tree."""
+    """A file embedded in the document, listed in its name tree unless only an annotation
+    refers to it."""
     name: str
     data: bytes
     description: str | None = None
+    in_name_tree: bool = True
 
 
 def _write_files(objects: _Objects, files: list[Attached]) -> list[int]:
@@ -126,8 +128,8 @@ def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None
     their link annotations by page index; `page_labels` is written verbatim as the catalog's
     /PageLabels. `annotations` gives pages further annotations, each the inside of its dictionary
     ("/Subtype /Text /Rect [...] /Contents (...)"), where "{annot K}" becomes a reference to the
-    page's K-th one and "{file K}" to the K-th of `files`; `files` are also listed in the catalog's
-    embedded-files name tree. `info` is written into the information dictionary after /Title."""
+    page's K-th one and "{file K}" to the K-th of `files`; `files` are listed in the catalog's
+    embedded-files name tree (unless told not to be). `info` is written into the information dictionary after /Title."""
     objects = _Objects()
     catalog = objects.reserve()
     page_tree = objects.reserve()
@@ -184,7 +186,8 @@ def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None
     if page_labels:
         catalog_entries += f" /PageLabels {page_labels}"
     if files:
-        names = " ".join(f"{_text(f.name)} {spec} 0 R" for f, spec in zip(files, specs))
+        names = " ".join(f"{_text(f.name)} {spec} 0 R" for f, spec in zip(files, specs)
+                         if f.in_name_tree)
         catalog_entries += f" /Names << /EmbeddedFiles << /Names [{names}] >> >>"
     objects.set(catalog, f"<< {catalog_entries} >>")
     title_entry = f"/Title {_text(title)} " if title else ""

@@ -128,6 +128,22 @@ function AnnotationLayerContent({ doc, index, width, height, rotation, urgent }:
   };
   useEffect(() => clearTimer, []);
 
+  // Escape hides an open popup, wherever the focus is, and ends nothing else.
+  useEffect(() => {
+    if (open === null) {
+      return;
+    }
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") {
+        event.stopPropagation();
+        clearTimer();
+        setOpen(null);
+      }
+    };
+    window.addEventListener("keydown", onKey, { capture: true });
+    return () => window.removeEventListener("keydown", onKey, { capture: true });
+  }, [open]);
+
   if (!annotations || annotations.length === 0) {
     return null;
   }
@@ -155,14 +171,6 @@ function AnnotationLayerContent({ doc, index, width, height, rotation, urgent }:
               onClick={() => {
                 clearTimer();
                 setOpen(i);
-              }}
-              onKeyDown={(event) => {
-                if (event.key === "Escape" && open === i) {
-                  // The popup closes; nothing else that Escape ends is touched.
-                  event.stopPropagation();
-                  clearTimer();
-                  setOpen(null);
-                }
               }}
               onBlur={() => setOpen((shown) => (shown === i ? null : shown))}
             />

@@ -1,31 +1,33 @@
 import { useState } from "preact/hooks";
+import { invoke, type Invoke } from "../bridge";
 import type { DocumentInfo } from "../types";
 import { saveAttachment, useAttachments, type SaveOutcome } from "./attachments";
 import { formatDate } from "./placement";
-import { fileSizeText } from "./units";
+import { fileSizeText, userLocale } from "./units";
 import "./panels.css";
 
 export interface AttachmentListProps {
   doc: DocumentInfo;
   /** The user's locale, for sizes and dates. */
-  locale?: string;
+  locale?: string | undefined;
+  call?: Invoke;
 }
 
 /**
  * The document's attached files: name, size and description; activating one asks where to save
  * it (the desktop's save dialog) and saves it, telling how that went.
  */
-export function AttachmentList({ doc, locale = navigator.language }: AttachmentListProps) {
-  const files = useAttachments(doc.id);
+export function AttachmentList({ doc, locale = userLocale(), call = invoke }: AttachmentListProps) {
   const [busy, setBusy] = useState<number | null>(null);
   const [outcome, setOutcome] = useState<SaveOutcome>(null);
+  const files = useAttachments(doc.id, call);
   if (files === null) {
     return <div class="attachments" aria-busy="true" />;
   }
   const save = async (index: number) => {
     setBusy(index);
     setOutcome(null);
-    setOutcome(await saveAttachment(doc.id, doc.path, index, files[index]!));
+    setOutcome(await saveAttachment(doc.id, doc.path, index, files[index]!, call));
     setBusy(null);
   };
   return (

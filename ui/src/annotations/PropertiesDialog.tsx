@@ -4,14 +4,14 @@ import { focusViewer } from "../shell/focus";
 import type { DocumentInfo } from "../types";
 import { formatDate } from "./placement";
 import type { DocumentProperties } from "./records";
-import { fileSizeText, pageSizeText, unitForLocale } from "./units";
+import { fileSizeText, pageSizeText, unitForLocale, userLocale } from "./units";
 import "./panels.css";
 
 export interface PropertiesDialogProps {
   doc: DocumentInfo;
   onClose: () => void;
   /** The user's locale, for sizes and dates. */
-  locale?: string;
+  locale?: string | undefined;
   call?: Invoke;
 }
 
@@ -22,7 +22,7 @@ function yesNo(flag: boolean): string {
 }
 
 /** The rows of the dialog: label and value in words, as the user reads them. */
-export function propertyRows(doc: DocumentInfo, p: DocumentProperties, locale: string): [string, string][] {
+export function propertyRows(doc: DocumentInfo, p: DocumentProperties, locale: string | undefined): [string, string][] {
   const text = (value: string | null) => (value === null || value.trim() === "" ? none : value);
   const date = (value: string | null) => (value === null ? none : formatDate(value, locale));
   const size =
@@ -54,7 +54,7 @@ export function propertyRows(doc: DocumentInfo, p: DocumentProperties, locale: s
  * The document's properties in a dialog: its information, version, pages, page size, file and
  * flags. Escape or Close ends it, and the focus returns to where it was.
  */
-export function PropertiesDialog({ doc, onClose, locale = navigator.language, call = invoke }: PropertiesDialogProps) {
+export function PropertiesDialog({ doc, onClose, locale = userLocale(), call = invoke }: PropertiesDialogProps) {
   const [answer, setAnswer] = useState<{ properties: DocumentProperties } | { error: string } | null>(null);
   const box = useRef<HTMLDivElement>(null);
   const closeButton = useRef<HTMLButtonElement>(null);

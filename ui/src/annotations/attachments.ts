@@ -34,11 +34,11 @@ export function dropAttachments(doc: DocumentId): void {
 }
 
 /** The document's attached files once known; null until then. */
-export function useAttachments(doc: DocumentId): AttachmentInfo[] | null {
+export function useAttachments(doc: DocumentId, call: Invoke = invoke): AttachmentInfo[] | null {
   const [list, setList] = useState<{ doc: DocumentId; files: AttachmentInfo[] } | null>(null);
   useEffect(() => {
     let current = true;
-    void attachmentsOf(doc).then((files) => {
+    void attachmentsOf(doc, call).then((files) => {
       if (current) setList({ doc, files });
     });
     return () => {

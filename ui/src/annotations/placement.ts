@@ -1,5 +1,7 @@
 // Where an annotation's popup goes on its page, and how its dates read. No DOM here.
 
+import { userLocale } from "./units";
+
 export interface Box {
   x: number;
   y: number;
@@ -36,10 +38,10 @@ export function placePopup(anchor: Box, popup: Size, page: Size): { left: number
 }
 
 /** A date of the file (ISO 8601) in the user's locale; the text as it is when it is no date. */
-export function formatDate(iso: string, locale?: string): string {
+export function formatDate(iso: string, locale?: string | undefined): string {
   const date = new Date(iso);
   if (Number.isNaN(date.getTime())) {
     return iso;
   }
-  return date.toLocaleString(locale, { dateStyle: "medium", timeStyle: "short" });
+  return date.toLocaleString(userLocale(locale ?? navigator.language), { dateStyle: "medium", timeStyle: "short" });
 }

@@ -2,9 +2,21 @@
 
 export type LengthUnit = "in" | "mm";
 
+/**
+ * The user's locale when the platform can format in it; otherwise none, and the platform's default
+ * serves (a web view started under the C locale reports a language tag that cannot be used).
+ */
+export function userLocale(language: string = navigator.language): string | undefined {
+  try {
+    return Intl.getCanonicalLocales(language)[0];
+  } catch {
+    return undefined;
+  }
+}
+
 /** Inches where the user's region measures paper in them (the US, Liberia, Myanmar), else mm. */
-export function unitForLocale(locale: string): LengthUnit {
-  const region = locale.split(/[-_]/)[1]?.toUpperCase();
+export function unitForLocale(locale: string | undefined): LengthUnit {
+  const region = (locale ?? "").split(/[-_]/)[1]?.toUpperCase();
   return region === "US" || region === "LR" || region === "MM" ? "in" : "mm";
 }
 
@@ -35,13 +47,13 @@ export function paperName(width: number, height: number): string | null {
   return null;
 }
 
-function length(points: number, unit: LengthUnit, locale: string): string {
+function length(points: number, unit: LengthUnit, locale: string | undefined): string {
   const value = unit === "in" ? points / 72 : (points / 72) * 25.4;
   return new Intl.NumberFormat(locale, { maximumFractionDigits: unit === "in" ? 2 : 0 }).format(value);
 }
 
 /** "Letter, 8.5 × 11 in", "A4, 210 × 297 mm", or the size alone when no paper matches. */
-export function pageSizeText(width: number, height: number, unit: LengthUnit, locale: string): string {
+export function pageSizeText(width: number, height: number, unit: LengthUnit, locale?: string): string {
   const size = `${length(width, unit, locale)} × ${length(height, unit, locale)} ${unit}`;
   const name = paperName(width, height);
   return name ? `${name}, ${size}` : size;
@@ -50,7 +62,7 @@ export function pageSizeText(width: number, height: number, unit: LengthUnit, lo
 const byteUnits = ["KB", "MB", "GB", "TB"];
 
 /** "512 bytes", "1.8 KB", "23 MB": powers of 1,024, one decimal below 10. */
-export function fileSizeText(bytes: number, locale: string): string {
+export function fileSizeText(bytes: number, locale?: string): string {
   if (bytes < 1024) {
     return bytes === 1 ? "1 byte" : `${new Intl.NumberFormat(locale).format(bytes)} bytes`;
   }
