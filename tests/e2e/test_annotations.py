@@ -159,5 +159,5 @@ def test_alt_enter_shows_the_document_properties(app, review):
     assert rows["Page size"].startswith("Letter, ")
     assert rows["File"] == str(review)
     press(app, ["Escape"])
-    app.wait_until(lambda: app.execute("return !document.querySelector('.properties-dialog')"))
+    app.wait_until(lambda: app.execute("return !document.querySelector('.dialog-properties')"))
     assert app.execute("return document.activeElement.classList.contains('viewer')")

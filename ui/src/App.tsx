@@ -1,12 +1,14 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
-import { closeDocumentProperties, useDocumentPropertiesOpen } from "./annotations/propertiesDialog";
 import { PropertiesDialog } from "./annotations/PropertiesDialog";
 import { onHostEvent } from "./bridge";
+import { AboutDialog } from "./chrome/AboutDialog";
+import { ShortcutsDialog } from "./chrome/ShortcutsDialog";
 import { decideKey, isTextField } from "./keyboard";
 import { fileName } from "./paths";
 import { Presentation } from "./present/Presentation";
 import { PrintDialog } from "./print/PrintDialog";
 import type { PrintEnvironment } from "./print/printJob";
+import { closeOverlaySidebar, showDialog } from "./reader/chrome";
 import { runKeyCommand } from "./reader/keys";
 import { openLaunchFiles } from "./reader/launch";
 import { followScrolling } from "./reader/memory";
@@ -74,6 +76,7 @@ export function App({ services, printEnv }: AppProps) {
         printOpen: current.printOpen,
         inTextField: isTextField(event.target),
         presenting: current.presenting !== null,
+        dialogOpen: current.dialog !== null || current.menuOpen,
       });
       if (decision.suppress) {
         event.preventDefault();
@@ -100,9 +103,9 @@ export function App({ services, printEnv }: AppProps) {
     [reader],
   );
   const onZoom = useCallback((zoom: number) => reader.setZoom(zoom), [reader]);
-  const propertiesOpen = useDocumentPropertiesOpen();
   const chrome = useRef<HTMLDivElement>(null);
-  const chromeShown = useChromeReveal(state.fullscreen, chrome);
+  // The main menu opened by its key in full screen brings the toolbar it hangs from.
+  const chromeShown = useChromeReveal(state.fullscreen, chrome) || state.menuOpen;
 
   const stage = useRef<HTMLDivElement>(null);
   useViewerSize(stage, state.activeId, (size) => reader.setViewerSize(size));
@@ -161,7 +164,7 @@ export function App({ services, printEnv }: AppProps) {
           />
         )}
         {entry ? (
-          <div class="stage" ref={stage}>
+          <div class="stage" ref={stage} onPointerDown={() => closeOverlaySidebar(reader)}>
             {state.findOpen && (
               <FindBar
                 query={state.query}
@@ -228,7 +231,6 @@ export function App({ services, printEnv }: AppProps) {
           onEnd={() => endPresentation(reader)}
         />
       )}
-      {propertiesOpen && entry && <PropertiesDialog doc={entry.doc} onClose={closeDocumentProperties} />}
       {state.printOpen && entry && (
         <PrintDialog
           key={entry.doc.id}
@@ -238,6 +240,13 @@ export function App({ services, printEnv }: AppProps) {
           print={services.print}
           {...(printEnv ? { env: printEnv } : {})}
         />
+      )}
+      {state.dialog === "shortcuts" && <ShortcutsDialog onClose={() => showDialog(reader, null)} />}
+      {state.dialog === "properties" && entry && (
+        <PropertiesDialog doc={entry.doc} onClose={() => showDialog(reader, null)} />
+      )}
+      {state.dialog === "about" && (
+        <AboutDialog invoke={services.invoke} onClose={() => showDialog(reader, null)} />
       )}
     </div>
   );

@@ -56,6 +56,10 @@ export interface Commands {
   set_fullscreen: { args: { on: boolean }; result: null };
   /** The desktop's save dialog; the chosen path, or null when cancelled. */
   choose_save_path: { args: { suggested: string; title?: string }; result: string | null };
+  /** The program's name and version, as `--version` prints them. */
+  app_info: { args: NoArgs; result: { name: string; version: string } };
+  /** Closes the window, which ends the program. */
+  quit: { args: NoArgs; result: null };
 }
 
 export type CommandName = keyof Commands;

@@ -1,6 +1,6 @@
-import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 import { errorText, invoke, type Invoke } from "../bridge";
-import { focusViewer } from "../shell/focus";
+import { Dialog } from "../chrome/Dialog";
 import type { DocumentInfo } from "../types";
 import { formatDate } from "./placement";
 import type { DocumentProperties } from "./records";
@@ -51,13 +51,11 @@ export function propertyRows(doc: DocumentInfo, p: DocumentProperties, locale: s
 }
 
 /**
- * The document's properties in a dialog: its information, version, pages, page size, file and
- * flags. Escape or Close ends it, and the focus returns to where it was.
+ * The document's properties in a dialog of the window: its information, version, pages, page
+ * size, file and flags. Escape or Close ends it, and the keyboard goes back to the pages.
  */
 export function PropertiesDialog({ doc, onClose, locale = userLocale(), call = invoke }: PropertiesDialogProps) {
   const [answer, setAnswer] = useState<{ properties: DocumentProperties } | { error: string } | null>(null);
-  const box = useRef<HTMLDivElement>(null);
-  const closeButton = useRef<HTMLButtonElement>(null);
 
   useEffect(() => {
     let current = true;
@@ -71,69 +69,26 @@ export function PropertiesDialog({ doc, onClose, locale = userLocale(), call = i
     };
   }, [doc.id]);
 
-  // The focus moves in, and goes back to where it was when the dialog goes away however it goes.
-  useLayoutEffect(() => {
-    const before = box.current?.ownerDocument.activeElement as HTMLElement | null;
-    closeButton.current?.focus();
-    return () => {
-      onClose();
-      if (before && before.isConnected && before !== before.ownerDocument.body) {
-        before.focus({ preventScroll: true });
-      } else {
-        focusViewer();
-      }
-    };
-  }, []);
-
   return (
-    <div
-      class="print-backdrop"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onClose();
-      }}
-    >
-      <div
-        ref={box}
-        class="print-dialog properties-dialog"
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="properties-heading"
-        onKeyDown={(event) => {
-          // The reader's own keys stay away while the dialog is open.
-          event.stopPropagation();
-          if (event.key === "Escape") {
-            event.preventDefault();
-            onClose();
-          }
-        }}
-      >
-        <h2 class="print-heading" id="properties-heading">
-          Document Properties
-        </h2>
-        {answer === null ? (
-          <p class="print-note" role="status">
-            Reading the document…
-          </p>
-        ) : "error" in answer ? (
-          <p class="print-error" role="alert">
-            {answer.error}
-          </p>
-        ) : (
-          <dl class="properties">
-            {propertyRows(doc, answer.properties, locale).map(([label, value]) => (
-              <div key={label} class="property">
-                <dt>{label}</dt>
-                <dd>{value}</dd>
-              </div>
-            ))}
-          </dl>
-        )}
-        <div class="print-buttons">
-          <button ref={closeButton} type="button" class="primary" onClick={onClose}>
-            Close
-          </button>
-        </div>
-      </div>
-    </div>
+    <Dialog title="Document Properties" kind="properties" onClose={onClose}>
+      {answer === null ? (
+        <p class="properties-note" role="status">
+          Reading the document…
+        </p>
+      ) : "error" in answer ? (
+        <p class="properties-error" role="alert">
+          {answer.error}
+        </p>
+      ) : (
+        <dl class="properties">
+          {propertyRows(doc, answer.properties, locale).map(([label, value]) => (
+            <div key={label} class="property">
+              <dt>{label}</dt>
+              <dd>{value}</dd>
+            </div>
+          ))}
+        </dl>
+      )}
+    </Dialog>
   );
 }
