@@ -167,8 +167,8 @@ def test_window_keys_page_box_sidebar_and_quit(launch, document):
     app = open_reader(launch, document)
     app.execute("document.querySelector('.viewer').focus()")
     press(app, ["Control", "l"])
-    assert app.execute("const e = document.activeElement; return [e.className,"
-                       " e.selectionStart, e.selectionEnd, e.value.length]") == ["page-input", 0, 1, 1]
+    assert app.execute("const e = document.activeElement; return [e.getAttribute('aria-label'),"
+                       " e.selectionStart, e.selectionEnd, e.value.length]") == ["Page number", 0, 1, 1]
     press(app, ["7"], ["\ue007"])
     app.wait_until(lambda: app.execute("return document.querySelector('.page-input').value") == "7")
     press(app, [F9])

@@ -102,7 +102,7 @@ TEST(HostileFilesTest, ADamagedPageFailsAloneWithItsOwnMessage) {
                                            {.lines = {"hidden fox"}, .crop_box = kCropOutside},
                                        }}));
   ASSERT_TRUE(doc.info()) << doc.info().error();
-  const std::string kEngineFailure = "PdfiumLibraryInternalError(\n    Unknown,\n)";
+  const std::string kEngineFailure = "the engine failed (unknown error)";
 
   EXPECT_EQ(Answer(RenderRequest{.id = doc.id(), .page = 1, .width = 200}).error(),
             "failed to render page 1: " + kEngineFailure);
@@ -110,13 +110,13 @@ TEST(HostileFilesTest, ADamagedPageFailsAloneWithItsOwnMessage) {
             "failed to render page 3: " + kEngineFailure);
   EXPECT_TRUE(Answer(RenderRequest{.id = doc.id(), .page = 2, .width = 200}));
   EXPECT_EQ(Answer(RenderRequest{.id = doc.id(), .page = 4, .width = 200}).error(),
-            "page 4 is out of range: PageIndexOutOfBounds");
+            "page 4 is out of range: no such page");
 
   EXPECT_EQ(Answer(PageTextRequest{.id = doc.id(), .page = 1}).error(),
             "failed to load page 1: " + kEngineFailure);
   EXPECT_EQ(Answer(PageTextRequest{.id = doc.id(), .page = 2}).value(), "fox beta");
   EXPECT_EQ(Answer(PageTextRequest{.id = doc.id(), .page = 4}).error(),
-            "page 4 is out of range: PageIndexOutOfBounds");
+            "page 4 is out of range: no such page");
 
   // The search goes on past the page that cannot be loaded; the page without a size has no hits.
   auto hits = Answer(SearchRequest{.id = doc.id(), .query = "fox", .first = 0, .count = 10});
@@ -139,6 +139,20 @@ TEST(HostileFilesTest, OnlyRegularFilesAreOpened) {
   // The worker is free for the next request.
   Opened good(dir.Write("good.pdf", {.pages = {{}}}));
   EXPECT_TRUE(good.info());
+}
+
+// The system reads a name only up to a NUL: such a path would open the file named before it.
+TEST(HostileFilesTest, APathWithANulInsideNamesNoFile) {
+  TempDir dir;
+  const std::string good = dir.Write("good.pdf", {.pages = {{}}});
+  const std::string path = good + std::string("\0.txt", 5);
+  Opened doc(path);
+  ASSERT_FALSE(doc.info());
+  // Refused as a file that is not there.
+  const std::string missing = good + ".missing";
+  const std::string prefix = "could not open " + missing;
+  const std::string not_found = Opened(missing).info().error().substr(prefix.size());
+  EXPECT_EQ(doc.info().error(), "could not open " + path + not_found);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { addPropertiesMenuItem } from "./annotations/menuItems";
 import { PropertiesDialog } from "./annotations/PropertiesDialog";
 import { onHostEvent } from "./bridge";
 import { AboutDialog } from "./chrome/AboutDialog";
@@ -6,6 +7,7 @@ import { ShortcutsDialog } from "./chrome/ShortcutsDialog";
 import { decideKey, isTextField } from "./keyboard";
 import { fileName } from "./paths";
 import { Presentation } from "./present/Presentation";
+import { ContextMenu } from "./menu/ContextMenu";
 import { PrintDialog } from "./print/PrintDialog";
 import type { PrintEnvironment } from "./print/printJob";
 import { closeOverlaySidebar, showDialog } from "./reader/chrome";
@@ -17,12 +19,12 @@ import { unlockDocument } from "./reader/passwords";
 import { readerFor } from "./reader/reader";
 import { followFileChanges, reloadingHint } from "./reader/reload";
 import { activeEntry, activeTab, type ScrollRequest, type SidebarTab } from "./reader/state";
-import { endPresentation, fullscreenChanged, stepPresentation, viewModeOf } from "./reader/views";
+import { endPresentation, fullscreenChanged, sidebarShown, stepPresentation, viewModeOf } from "./reader/views";
 import type { Services } from "./services";
 import type { LinkTarget } from "./types";
 import { ErrorBanner } from "./shell/ErrorBanner";
 import { FindBar } from "./shell/FindBar";
-import { useChromeReveal } from "./shell/fullscreenChrome";
+import { edgeClass, useChromeReveal } from "./shell/fullscreenChrome";
 import { RecentDocuments } from "./shell/RecentDocuments";
 import { TabStrip } from "./shell/TabStrip";
 import { Toolbar } from "./shell/Toolbar";
@@ -64,6 +66,7 @@ export function App({ services, printEnv }: AppProps) {
   // Files of a later start of the program wait with the launch files.
   useLayoutEffect(() => onHostEvent("files-opened", () => void openLaunchFiles(reader, services)), [reader]);
   useEffect(() => followScrolling(reader.memory), [reader]);
+  useEffect(addPropertiesMenuItem, []);
   useLayoutEffect(() => followFileChanges(reader.reloads), [reader]);
   useEffect(() => followHistoryButtons((direction) => reader.goInHistory(direction)), [reader]);
   useLayoutEffect(() => onHostEvent("fullscreen-changed", ({ on }) => fullscreenChanged(reader, on)), [reader]);
@@ -135,6 +138,7 @@ export function App({ services, printEnv }: AppProps) {
     <div
       class={`app${state.dark ? " dark" : ""}${state.fullscreen ? " fullscreen" : ""}${chromeShown ? " chrome-shown" : ""}`}
     >
+      {state.fullscreen && !chromeShown && <div class={edgeClass} />}
       <div class="chrome" ref={chrome}>
       <Toolbar state={state} reader={reader} />
       {(tabs.length > 0 || state.openingPath !== null) && (
@@ -148,15 +152,16 @@ export function App({ services, printEnv }: AppProps) {
         />
       )}
       </div>
-      {state.error !== null && <ErrorBanner message={state.error} />}
+      <ErrorBanner state={state} onDismiss={() => reader.clearError()} />
       <div class="body">
-        {entry && state.sidebarOpen && (
+        {entry && sidebarShown(state) && (
           <Sidebar
             doc={entry.doc}
             outline={entry.outline}
             tab={state.sidebarTab}
             onTab={onTab}
             current={entry.page}
+            labels={entry.labels}
             dark={state.dark}
             hitPages={hitPages}
             onJump={onJump}
@@ -192,6 +197,7 @@ export function App({ services, printEnv }: AppProps) {
               currentHit={state.currentHit}
               prefetchTargets={prefetchTargets}
               onFollowLink={onFollowLink}
+              labels={entry.labels}
               mode={viewModeOf(state)}
               onZoom={onZoom}
             />
@@ -222,11 +228,13 @@ export function App({ services, printEnv }: AppProps) {
           </div>
         )}
       </div>
+      <ContextMenu reader={reader} />
       {state.presenting !== null && entry && (
         <Presentation
           doc={entry.doc}
           page={Math.min(state.presenting, entry.doc.page_count - 1)}
           rotation={entry.rotation ?? 0}
+          labels={entry.labels}
           onNext={() => stepPresentation(reader, "next")}
           onEnd={() => endPresentation(reader)}
         />

@@ -69,8 +69,8 @@ describe("openPath", () => {
 
 describe("error banner", () => {
   it("is set by a failed open, kept by a duplicate open and a quiet one, cleared by the next new open", async () => {
-    const formatError = "could not open /bad.pdf: PdfiumLibraryInternalError(\n    FormatError,\n)";
-    const shown = { text: "bad.pdf is not a PDF file or is damaged.", detail: formatError };
+    const formatError = "could not open /bad.pdf: the file is not a PDF or is damaged (format error)";
+    const shown = { text: "bad.pdf is damaged and cannot be opened", detail: formatError };
     const { reader } = setup({ "/a.pdf": 2, "/b.pdf": 2, "/bad.pdf": formatError });
     await reader.openPath("/a.pdf");
     expect(await reader.openPath("/bad.pdf")).toBeNull();
@@ -84,6 +84,24 @@ describe("error banner", () => {
     const pending = reader.openPath("/b.pdf");
     expect(reader.state.error).toBeNull();
     await pending;
+  });
+
+  it("shows a refused link until another link is followed; other failures stay", async () => {
+    const { reader } = setup({ "/a.pdf": 9 });
+    await reader.openPath("/a.pdf");
+    const refuse = () => reader.followLink({ kind: "uri", uri: "javascript:alert(1)" });
+    refuse();
+    expect(reader.state.error?.text).toBe("This link was not opened: javascript:alert(1)");
+    reader.followLink({ kind: "page", page: 3, at: null });
+    expect(reader.state.error).toBeNull();
+    refuse();
+    reader.followLink({ kind: "uri", uri: "https://example.org/" });
+    expect(reader.state.error).toBeNull();
+
+    const other = { text: "Something else went wrong", detail: null };
+    reader.update({ error: other });
+    reader.followLink({ kind: "page", page: 1, at: null });
+    expect(reader.state.error).toBe(other);
   });
 });
 
@@ -285,7 +303,7 @@ describe("start-up", () => {
   });
 
   it("opens every launch file in order, the first active, and names each one that failed", async () => {
-    const bad = "could not open /d/bad.pdf: PdfiumLibraryInternalError(\n    FormatError,\n)";
+    const bad = "could not open /d/bad.pdf: the file is not a PDF or is damaged (format error)";
     const { host, reader, paths, active } = setup({ "/d/a.pdf": 1, "/d/b.pdf": 1, "/d/c.pdf": 1, "/d/bad.pdf": bad });
     host.launchPath = "/d/a.pdf";
     host.otherLaunchFiles = {
@@ -296,7 +314,7 @@ describe("start-up", () => {
     expect(paths()).toEqual(["/d/a.pdf", "/d/b.pdf", "/d/c.pdf"]);
     expect(active()).toBe("/d/a.pdf");
     expect(reader.state.error).toEqual({
-      text: "bad.pdf is not a PDF file or is damaged.\nCould not open gone.pdf: file not found",
+      text: "bad.pdf is damaged and cannot be opened\nCould not open gone.pdf: file not found",
       detail: `${bad}\n/d/gone.pdf`,
     });
   });

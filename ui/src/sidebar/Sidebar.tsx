@@ -2,7 +2,7 @@ import { useAttachments } from "../annotations/attachments";
 import { AttachmentList } from "../annotations/AttachmentList";
 import type { SidebarTab } from "../reader/state";
 import { rovingTarget } from "../shell/roving";
-import type { DocumentInfo, OutlineNode } from "../types";
+import type { DocumentInfo, OutlineNode, PageLabels } from "../types";
 import { OutlineTree } from "./OutlineTree";
 import { ThumbnailList } from "./ThumbnailList";
 import type { PageSet } from "../viewer/hits";
@@ -13,6 +13,8 @@ export interface SidebarProps {
   tab: SidebarTab;
   onTab: (tab: SidebarTab) => void;
   current: number;
+  /** The document's page labels, which name the thumbnails. */
+  labels?: PageLabels | undefined;
   dark: boolean;
   hitPages: PageSet;
   onJump: (page: number) => void;
@@ -27,7 +29,7 @@ const baseTabs: readonly [SidebarTab, string][] = [
 const withAttachments: readonly [SidebarTab, string][] = [...baseTabs, ["attachments", "Attachments"]];
 
 export function Sidebar(props: SidebarProps) {
-  const { doc, outline, onTab, current, dark, hitPages, onJump, onOutlineJump } = props;
+  const { doc, outline, onTab, current, labels, dark, hitPages, onJump, onOutlineJump } = props;
   // The Attachments tab only for a document that has attached files.
   const attachments = useAttachments(doc.id);
   const sidebarTabs = attachments && attachments.length > 0 ? withAttachments : baseTabs;
@@ -66,13 +68,14 @@ export function Sidebar(props: SidebarProps) {
           key={doc.id}
           doc={doc}
           current={current}
+          labels={labels}
           dark={dark}
           hitPages={hitPages}
           onJump={onJump}
         />
       ) : (
         <div class="outline" key={doc.id}>
-          <OutlineTree nodes={outline} onJump={onOutlineJump} />
+          <OutlineTree nodes={outline} onJump={onOutlineJump} current={current} />
         </div>
       )}
     </aside>
