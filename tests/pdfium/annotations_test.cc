@@ -103,7 +103,7 @@ TEST(PageAnnotationsTest, FailsLikeThePageTextForPagesThatAreNotThere) {
   ASSERT_TRUE(none) << none.error();
   EXPECT_TRUE(none->empty());
   EXPECT_EQ(RoundTrip(RealEngine(), PageAnnotationsRequest{.id = id, .page = 1}).error(),
-            "page 1 is out of range: PageIndexOutOfBounds");
+            "page 1 is out of range: no such page");
 }
 
 // A report with a table in its name tree and a picture attached to its second page.
