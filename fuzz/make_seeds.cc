@@ -105,6 +105,26 @@ void Images(const fs::path& folder) {
   Write(folder, "render-colour", image(300, 0x80, 40, "\xff\x00\x00\xff\xff\xff\xff\xff"));
 }
 
+// An options byte, then the query.
+void Queries(const fs::path& folder) {
+  const std::string kQueries[] = {
+      std::string("\0resume", 7),
+      std::string("\x01r\xC3\xA9sum\xC3\xA9", 9),
+      std::string("\x0F"
+                  "extraordinary"),
+      std::string("\x02"
+                  "cat",
+                  4),
+      std::string("\x00\x00trace", 7),
+      std::string("\x04zu", 3),
+      std::string("\x08 \t ", 4),
+      std::string("\x06\xEF\xAC\x81ne", 6),
+  };
+  int n = 0;
+  for (const std::string& query : kQueries)
+    Write(folder, "query" + std::to_string(n++), query);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -117,5 +137,6 @@ int main(int argc, char** argv) {
   Commands(root / "command_args_fuzzer");
   Documents(root / "outline_fuzzer");
   Images(root / "png_round_trip_fuzzer");
+  Queries(root / "search_fuzzer");
   return 0;
 }

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fuzz/fuzz_engine.h"
 #include "src/lib/json_records.h"
 #include "src/pdfium/channel.h"
 #include "src/pdfium/engine.h"
@@ -37,15 +38,7 @@ std::pair<size_t, size_t> NodesAndDepth(const std::vector<pellam::OutlineNode>& 
 }
 
 const pellam::EngineSender& Engine() {
-  static const pellam::EngineSender sender = [] {
-    auto started =
-        pellam::StartEngine(pellam::LibraryCandidates(pellam::ProcessLibrarySearchInputs()));
-    if (!started) {
-      std::fprintf(stderr, "%s\n", started.error().c_str());
-      std::abort();
-    }
-    return std::move(*started);
-  }();
+  static const pellam::EngineSender sender = pellam::fuzzing::StartFuzzEngine();
   return sender;
 }
 

@@ -35,7 +35,8 @@ constexpr char kUsage[] =
     "       pellam-engine links FILE PAGE [--repeat N]\n"
     "       pellam-engine labels FILE\n"
     "       pellam-engine outline-target FILE INDEX[.INDEX...]\n"
-    "       pellam-engine search FILE QUERY [FIRST COUNT]\n"
+    "       pellam-engine search FILE QUERY [FIRST COUNT] [--match-case] [--whole-words]\n"
+    "                     [--match-diacritics] [--context]\n"
     "       pellam-engine render FILE PAGE WIDTH [--night] [-r 0|90|180|270] [--region X Y SIZE]\n"
     "                     [-o OUT.png]\n"
     "       pellam-engine set_visible_pages FILE WIDTH FIRST LAST [PAGE...]\n"
@@ -258,6 +259,33 @@ std::optional<std::vector<uint64_t>> ParsePath(std::string_view text) {
 
 // The links of a page; with --repeat N, asked for N times more and the time each answer took
 // written to stderr (median, lowest, highest), as the page's own calls would see it.
+// search FILE QUERY [FIRST COUNT] and the options, in any order after the query.
+int Search(const EngineSender& engine, DocumentId id, const std::vector<std::string>& args) {
+  SearchRequest request{.id = id, .query = args[3], .count = std::numeric_limits<uint64_t>::max()};
+  std::vector<uint64_t> range;
+  for (size_t i = 4; i < args.size(); ++i) {
+    if (args[i] == "--match-case")
+      request.options.match_case = true;
+    else if (args[i] == "--whole-words")
+      request.options.whole_words = true;
+    else if (args[i] == "--match-diacritics")
+      request.options.match_diacritics = true;
+    else if (args[i] == "--context")
+      request.context = true;
+    else if (auto number = ParseNumber(args[i]))
+      range.push_back(*number);
+    else
+      return Usage();
+  }
+  if (range.size() == 2) {
+    request.first = range[0];
+    request.count = range[1];
+  } else if (!range.empty()) {
+    return Usage();
+  }
+  return PrintJson(RoundTrip(engine, std::move(request)));
+}
+
 int Links(const EngineSender& engine, DocumentId id, const std::vector<std::string>& args) {
   auto page = ParseNumber(args[3]);
   std::optional<uint64_t> repeat = 0;
@@ -345,18 +373,8 @@ int Run(std::vector<std::string> args) {
       return Usage();
     return PrintJson(RoundTrip(*engine, OutlineTargetRequest{.id = kId, .path = std::move(*path)}));
   }
-  if (verb == "search" && (args.size() == 4 || args.size() == 6)) {
-    uint64_t first = 0, count = std::numeric_limits<uint64_t>::max();
-    if (args.size() == 6) {
-      auto f = ParseNumber(args[4]), c = ParseNumber(args[5]);
-      if (!f || !c)
-        return Usage();
-      first = *f;
-      count = *c;
-    }
-    return PrintJson(RoundTrip(
-        *engine, SearchRequest{.id = kId, .query = args[3], .first = first, .count = count}));
-  }
+  if (verb == "search" && args.size() >= 4)
+    return Search(*engine, kId, args);
   if (verb == "render" && args.size() >= 5)
     return Render(*engine, kId, args);
   if (verb == "set_visible_pages" && args.size() >= 6)

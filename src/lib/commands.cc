@@ -345,11 +345,27 @@ void SearchPages(const Command& command, CommandDone done) {
   auto count = command.args.Integer("count", kMaxIndex);
   if (!count)
     return done(Fail(count.error()));
+  // Each option is false when absent.
+  MatchOptions options;
+  bool context = false;
+  for (auto [key, flag] :
+       {std::pair{"match_case", &options.match_case},
+        std::pair{"whole_words", &options.whole_words},
+        std::pair{"match_diacritics", &options.match_diacritics}, std::pair{"context", &context}}) {
+    auto value = command.args.OptionalBoolean(key);
+    if (!value)
+      return done(Fail(value.error()));
+    *flag = *value;
+  }
   // First and count go to the worker as given; it limits the range to the document's pages.
-  SendRequest(
-      command.state.sender,
-      SearchRequest{.id = *id, .query = std::move(*query), .first = *first, .count = *count},
-      AnswerWithJson<std::vector<SearchHit>>(std::move(done)));
+  SendRequest(command.state.sender,
+              SearchRequest{.id = *id,
+                            .query = std::move(*query),
+                            .first = *first,
+                            .count = *count,
+                            .options = options,
+                            .context = context},
+              AnswerWithJson<std::vector<SearchHit>>(std::move(done)));
 }
 
 void TakeLaunchPath(const Command& command, CommandDone done) {

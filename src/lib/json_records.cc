@@ -192,7 +192,17 @@ std::string ToJson(const std::vector<SearchHit>& hits) {
         out += ',';
       AppendHitRect(out, hits[i].rects[j]);
     }
-    out += "]}";
+    out += ']';
+    if (const std::optional<HitContext>& context = hits[i].context) {
+      out += ",\"context\":{\"before\":";
+      AppendString(out, context->before);
+      out += ",\"match\":";
+      AppendString(out, context->match);
+      out += ",\"after\":";
+      AppendString(out, context->after);
+      out += '}';
+    }
+    out += '}';
   }
   out += ']';
   return out;

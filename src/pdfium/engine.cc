@@ -21,6 +21,13 @@ std::optional<std::filesystem::path> ExecutablePath() {
   return path;
 }
 
+// The worker's factory is dropped once it has made the handler, but the library it bound must
+// outlive every call the worker makes: the worker's thread holds it until it ends.
+void KeepForThisThread(std::shared_ptr<PdfiumLibrary> library) {
+  static thread_local std::shared_ptr<PdfiumLibrary> kept;
+  kept = std::move(library);
+}
+
 // Starts a worker on a copy of the library at `library_path` of its own, for slow documents.
 Result<EngineSender> StartSecondWorker(const std::filesystem::path& library_path) {
   auto library = PdfiumLibrary::Load(library_path, PdfiumLibrary::Copy::kOwn);
@@ -28,6 +35,7 @@ Result<EngineSender> StartSecondWorker(const std::filesystem::path& library_path
     return Fail(std::move(library.error()));
   std::shared_ptr<PdfiumLibrary> bound = std::move(*library);
   return StartWorker([bound]() -> std::unique_ptr<RequestHandler> {
+    KeepForThisThread(bound);
     bound->InstallForThisThread();
     Pdfium().FPDF_InitLibrary();
     return std::make_unique<EngineService>();
@@ -83,6 +91,7 @@ Result<EngineSender> StartEngine(const std::vector<std::filesystem::path>& candi
     const bool shared = options.first_copy == PdfiumLibrary::Copy::kShared;
     auto sender = StartWorker([bound, library_path, shared,
                                budget = options.open_budget]() -> std::unique_ptr<RequestHandler> {
+      KeepForThisThread(bound);
       if (shared)
         bound->InstallForProcess();
       else

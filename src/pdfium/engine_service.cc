@@ -134,7 +134,9 @@ void EngineService::Handle(PropertiesRequest& request) {
 
 void EngineService::Handle(SearchRequest& request) {
   if (OpenDocument* doc = Lookup(request)) {
-    request.reply.Send(SearchPages(*doc, {.cache = search_texts_, .id = request.id}, request.query,
+    const SearchQuery query{
+        .text = request.query, .options = request.options, .context = request.context};
+    request.reply.Send(SearchPages(*doc, {.cache = search_texts_, .id = request.id}, query,
                                    request.first, request.count));
   }
 }

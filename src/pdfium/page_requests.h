@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "src/pdfium/document.h"
@@ -42,12 +43,20 @@ struct PageTexts {
   DocumentId id;
 };
 
-// Searches pages [first, first + count) of the document. Pages whose kept text rules the query
-// out are skipped; the text of every page searched is kept for the next search. The hits are
-// exactly those of searching every page.
+// What a search looks for, and how.
+struct SearchQuery {
+  std::string_view text;  // UTF-8, as typed
+  MatchOptions options;
+  bool context = false;  // give every hit its context
+};
+
+// Searches pages [first, first + count) of the document (limited to its pages), matching as
+// FindMatches does. The text of every page searched is kept, so a later search loads only the
+// pages that have matches; the hits are the same either way. A page the engine cannot load or
+// read has no hits.
 Result<std::vector<SearchHit>> SearchPages(OpenDocument& doc,
                                            PageTexts texts,
-                                           const std::string& query,
+                                           const SearchQuery& query,
                                            uint64_t first,
                                            uint64_t count);
 

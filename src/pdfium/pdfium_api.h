@@ -163,6 +163,7 @@ inline constexpr unsigned long kFpdfViewFitBH = 7;
   X(FPDFText_GetText, int, FpdfTextPage, int, int, uint16_t*)                                   \
   X(FPDFText_GetUnicode, unsigned int, FpdfTextPage, int)                                       \
   X(FPDFText_IsGenerated, int, FpdfTextPage, int)                                               \
+  X(FPDFText_IsHyphen, int, FpdfTextPage, int)                                                  \
   X(FPDFText_GetFontSize, double, FpdfTextPage, int)                                            \
   X(FPDFText_GetCharAngle, float, FpdfTextPage, int)                                            \
   X(FPDFText_GetLooseCharBox, FpdfBool, FpdfTextPage, int, FpdfRectF*)                          \

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "src/pdfium/utf16.h"
 
@@ -82,11 +83,18 @@ std::string ReadingText(const std::vector<PlacedChar>& chars, double em) {
                         .u1 = c.u1,
                         .left_to_right = ReadsLeftToRight(c.code)});
   }
-  // As drawn, from the right; then a space in every wide gap.
-  std::ranges::stable_sort(
-      clusters, [](const Cluster& a, const Cluster& b) { return a.u0 + a.u1 > b.u0 + b.u1; });
+  // As drawn, from the right (clusters at one place keep the engine's order); then a space in
+  // every wide gap.
+  std::vector<size_t> drawn(clusters.size());
+  std::iota(drawn.begin(), drawn.end(), size_t{0});
+  std::ranges::sort(drawn, [&clusters](size_t a, size_t b) {
+    double at_a = clusters[a].u0 + clusters[a].u1;
+    double at_b = clusters[b].u0 + clusters[b].u1;
+    return at_a != at_b ? at_a > at_b : a < b;
+  });
   std::vector<Cluster> spaced;
-  for (Cluster& cluster : clusters) {
+  for (size_t index : drawn) {
+    Cluster& cluster = clusters[index];
     if (!spaced.empty() && spaced.back().u0 - cluster.u1 > kWordGap * em)
       spaced.push_back({.text = U" ", .space = true});
     spaced.push_back(std::move(cluster));

@@ -39,9 +39,17 @@ struct HitRect {
   float h = 0;
 };
 
+// The page's text around a search hit, on one line: the matched text and a little on each side.
+struct HitContext {
+  std::string before;
+  std::string match;
+  std::string after;
+};
+
 struct SearchHit {
   uint64_t page = 0;
-  std::vector<HitRect> rects;  // never empty
+  std::vector<HitRect> rects;         // never empty
+  std::optional<HitContext> context;  // when asked for
 };
 
 // How a run follows the one before it in the page's reading text.

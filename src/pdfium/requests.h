@@ -11,6 +11,7 @@
 #include "src/pdfium/annotations/annotation_records.h"
 #include "src/pdfium/records.h"
 #include "src/pdfium/reply.h"
+#include "src/pdfium/search_folding.h"
 
 namespace pellam {
 
@@ -100,6 +101,8 @@ struct SearchRequest {
   std::string query;
   uint64_t first = 0;
   uint64_t count = 0;
+  MatchOptions options{};
+  bool context = false;  // give every hit its context
 };
 
 // The answer to a render that nobody wants any more: it is not rendered.

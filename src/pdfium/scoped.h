@@ -22,9 +22,6 @@ struct PageDeleter {
 struct TextPageDeleter {
   void operator()(fpdf_textpage_t* t) const { Pdfium().FPDFText_ClosePage(t); }
 };
-struct SearchDeleter {
-  void operator()(fpdf_schhandle_t* s) const { Pdfium().FPDFText_FindClose(s); }
-};
 struct BitmapDeleter {
   void operator()(fpdf_bitmap_t* b) const { Pdfium().FPDFBitmap_Destroy(b); }
 };
@@ -39,7 +36,6 @@ struct WebLinksDeleter {
 using ScopedDocument = std::unique_ptr<fpdf_document_t, DocumentDeleter>;
 using ScopedForm = std::unique_ptr<fpdf_form_handle_t, FormDeleter>;
 using ScopedTextPage = std::unique_ptr<fpdf_textpage_t, TextPageDeleter>;
-using ScopedSearch = std::unique_ptr<fpdf_schhandle_t, SearchDeleter>;
 using ScopedBitmap = std::unique_ptr<fpdf_bitmap_t, BitmapDeleter>;
 using ScopedAnnotation = std::unique_ptr<fpdf_annotation_t, AnnotationDeleter>;
 using ScopedWebLinks = std::unique_ptr<fpdf_pagelink_t, WebLinksDeleter>;

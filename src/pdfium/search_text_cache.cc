@@ -4,9 +4,9 @@
 
 namespace pellam {
 
-size_t SearchTextCache::Cost(const std::string& folded) {
+size_t SearchTextCache::Cost(const PageSearchText& text) {
   // The text, and roughly what holding it costs in the list and the index.
-  return folded.size() + 128;
+  return text.Bytes() + 128;
 }
 
 void SearchTextCache::Remove(Iterator it) {
@@ -15,7 +15,7 @@ void SearchTextCache::Remove(Iterator it) {
   entries_.erase(it);
 }
 
-const std::string* SearchTextCache::Find(DocumentId id, uint64_t page) {
+const PageSearchText* SearchTextCache::Find(DocumentId id, uint64_t page) {
   auto found = index_.find({id, page});
   if (found == index_.end())
     return nullptr;
@@ -23,16 +23,16 @@ const std::string* SearchTextCache::Find(DocumentId id, uint64_t page) {
   return &found->second->second;
 }
 
-void SearchTextCache::Insert(DocumentId id, uint64_t page, std::string folded) {
+void SearchTextCache::Insert(DocumentId id, uint64_t page, PageSearchText text) {
   const Key key{id, page};
   if (auto found = index_.find(key); found != index_.end())
     Remove(found->second);
-  const size_t cost = Cost(folded);
+  const size_t cost = Cost(text);
   if (cost > byte_budget_)
     return;
   while (!entries_.empty() && bytes_ + cost > byte_budget_)
     Remove(std::prev(entries_.end()));
-  entries_.emplace_front(key, std::move(folded));
+  entries_.emplace_front(key, std::move(text));
   index_.emplace(key, entries_.begin());
   bytes_ += cost;
 }

@@ -9,22 +9,23 @@
 #include <utility>
 
 #include "src/pdfium/records.h"
+#include "src/pdfium/search_page_text.h"
 
 namespace pellam {
 
-// The folded text (FoldPageText) of recently searched pages of every open document, so that a
-// later search skips pages that cannot match without loading them. Least recently used pages
-// leave first once the texts exceed the byte budget. Worker thread only.
+// The text (PageSearchText) of recently searched pages of every open document, so that a later
+// search finds its matches without the engine, and loads only the pages that have some. Least
+// recently used pages leave first once the texts exceed the byte budget. Worker thread only.
 class SearchTextCache {
  public:
   explicit SearchTextCache(size_t byte_budget) : byte_budget_(byte_budget) {}
 
-  // The folded text of page `page`, made the most recently used; null when not held. Valid until
-  // the next Insert or Drop.
-  const std::string* Find(DocumentId id, uint64_t page);
-  // Holds `folded` for the page (replacing what was held), evicting as the budget requires. A
+  // The text of page `page`, made the most recently used; null when not held. Valid until the
+  // next Insert or Drop.
+  const PageSearchText* Find(DocumentId id, uint64_t page);
+  // Holds `text` for the page (replacing what was held), evicting as the budget requires. A
   // text larger than the whole budget is not held.
-  void Insert(DocumentId id, uint64_t page, std::string folded);
+  void Insert(DocumentId id, uint64_t page, PageSearchText text);
   // Lets go of every page of document `id`.
   void Drop(DocumentId id);
   // Bytes counted against the budget.
@@ -32,10 +33,10 @@ class SearchTextCache {
 
  private:
   using Key = std::pair<DocumentId, uint64_t>;
-  using Entry = std::pair<Key, std::string>;
+  using Entry = std::pair<Key, PageSearchText>;
   using Iterator = std::list<Entry>::iterator;
 
-  static size_t Cost(const std::string& folded);
+  static size_t Cost(const PageSearchText& text);
   void Remove(Iterator it);
 
   const size_t byte_budget_;

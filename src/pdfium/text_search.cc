@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "src/pdfium/page_geometry.h"
 #include "src/pdfium/page_requests.h"
-#include "src/pdfium/search_words.h"
+#include "src/pdfium/search_match.h"
+#include "src/pdfium/search_page_text.h"
 #include "src/pdfium/utf16.h"
 
 namespace pellam {
@@ -26,45 +28,45 @@ std::vector<HitRect> OccurrenceRects(FpdfTextPage text,
   return rects;
 }
 
-// The text the engine's find searches (the whole page's), folded for the next search's MayMatch.
-std::string FoldedTextOf(FpdfTextPage text) {
-  const PdfiumApi& pdfium = Pdfium();
-  const int count = pdfium.FPDFText_CountChars(text);
-  if (count <= 0)
-    return std::string();
-  // One unit a character and the terminating NUL.
-  std::vector<uint16_t> units(static_cast<size_t>(count) + 1);
-  const int written = pdfium.FPDFText_GetText(text, /*start_index=*/0, count, units.data());
-  return FoldPageText(units.data(), static_cast<size_t>(std::clamp(written - 1, 0, count)));
+// A page loaded to be searched: the page, how it is drawn, and its text page (none for a page
+// without a positive size or whose text the engine cannot give: such a page has no hits).
+// Declared so that the text page is released before the page.
+struct SearchedPage {
+  SharedPage page;
+  PageGeometry geometry;
+  ScopedTextPage text;
+};
+
+// Page `index` loaded for a search; none when the engine cannot load it.
+std::optional<SearchedPage> LoadSearchedPage(OpenDocument& doc, uint64_t index) {
+  auto page = doc.LoadPage(index, PageUse::kPassing);
+  if (!page)
+    return std::nullopt;
+  const PageGeometry geometry = PageGeometry::Of(page->get());
+  SearchedPage searched{.page = std::move(*page), .geometry = geometry};
+  if (searched.geometry.width() > 0 && searched.geometry.height() > 0)
+    searched.text.reset(Pdfium().FPDFText_LoadPage(searched.page.get()));
+  return searched;
 }
 
-// Appends the page's hits and, when `fold_text`, returns its folded text. A page without a size
-// or a text page has no hits and no text.
-std::string SearchPage(FpdfPage page,
-                       uint64_t index,
-                       const std::vector<uint16_t>& query,
-                       bool fold_text,
-                       std::vector<SearchHit>& hits) {
-  const PdfiumApi& pdfium = Pdfium();
-  const PageGeometry geometry = PageGeometry::Of(page);
-  if (!(geometry.width() > 0) || !(geometry.height() > 0))
-    return std::string();
-  ScopedTextPage text(pdfium.FPDFText_LoadPage(page));
-  if (!text)
-    return std::string();
-  std::string folded = fold_text ? FoldedTextOf(text.get()) : std::string();
-  ScopedSearch search(pdfium.FPDFText_FindStart(text.get(), query.data(), /*flags=*/0,
-                                                /*start_index=*/0));
-  if (!search)
-    return folded;
-  while (pdfium.FPDFText_FindNext(search.get())) {
-    int start = pdfium.FPDFText_GetSchResultIndex(search.get());
-    int count = pdfium.FPDFText_GetSchCount(search.get());
-    std::vector<HitRect> rects = OccurrenceRects(text.get(), start, count, geometry);
-    if (!rects.empty())
-      hits.push_back({index, std::move(rects)});
+// Appends a hit for every match that the engine gives rectangles for.
+void AppendHits(const SearchedPage& page,
+                uint64_t index,
+                const PageSearchText& text,
+                const std::vector<TextSpan>& matches,
+                bool context,
+                std::vector<SearchHit>& hits) {
+  for (const TextSpan& match : matches) {
+    const int start = text.CharIndex(match.begin);
+    const int last = text.CharIndex(match.end - 1);
+    std::vector<HitRect> rects =
+        OccurrenceRects(page.text.get(), start, last - start + 1, page.geometry);
+    if (rects.empty())
+      continue;
+    hits.push_back({.page = index, .rects = std::move(rects)});
+    if (context)
+      hits.back().context = ContextOf(text.text(), match);
   }
-  return folded;
 }
 
 }  // namespace
@@ -92,32 +94,39 @@ Result<std::string> ReadPageText(OpenDocument& doc, uint64_t index) {
 
 Result<std::vector<SearchHit>> SearchPages(OpenDocument& doc,
                                            PageTexts texts,
-                                           const std::string& query,
+                                           const SearchQuery& query,
                                            uint64_t first,
                                            uint64_t count) {
   std::vector<SearchHit> hits;
-  if (query.empty())
+  // A query with nothing to match (empty, or only control characters) finds nothing.
+  const Needle needle = FoldQuery(query.text, query.options);
+  if (needle.folded.empty())
     return hits;
   uint64_t end = first > std::numeric_limits<uint64_t>::max() - count
                      ? std::numeric_limits<uint64_t>::max()
                      : first + count;
   end = std::min<uint64_t>(end, doc.pages().size());
-  if (first >= end)
-    return hits;
-  const std::vector<uint16_t> needle = EncodeUtf16WithNul(query);
-  const std::optional<std::vector<std::string>> words = QueryWords(query);
   for (uint64_t p = first; p < end; ++p) {
-    // A page whose text was kept and cannot match is not loaded at all.
-    const std::string* kept = texts.cache.Find(texts.id, p);
-    if (kept && words && !MayMatch(*kept, *words))
-      continue;
-    // A page the engine cannot load has no hits; the search goes on past it.
-    auto page = doc.LoadPage(p, PageUse::kPassing);
-    if (!page)
-      continue;
-    std::string folded = SearchPage(page->get(), p, needle, /*fold_text=*/kept == nullptr, hits);
-    if (!kept)
-      texts.cache.Insert(texts.id, p, std::move(folded));
+    // A page whose text is kept is loaded only when it has matches.
+    std::optional<SearchedPage> page;
+    PageSearchText read;
+    const PageSearchText* text = texts.cache.Find(texts.id, p);
+    if (!text) {
+      // A page the engine cannot load has no hits; the search goes on past it.
+      page = LoadSearchedPage(doc, p);
+      if (!page)
+        continue;
+      if (page->text)
+        read = ReadPageSearchText(page->text.get());
+      text = &read;
+    }
+    const std::vector<TextSpan> matches = FindMatches(text->text(), needle);
+    if (!matches.empty() && !page)
+      page = LoadSearchedPage(doc, p);
+    if (!matches.empty() && page && page->text)
+      AppendHits(*page, p, *text, matches, query.context, hits);
+    if (text == &read)
+      texts.cache.Insert(texts.id, p, std::move(read));
   }
   return hits;
 }

@@ -106,6 +106,14 @@ std::vector<uint16_t> EncodeUtf16WithNul(std::string_view text) {
   return units;
 }
 
+std::u32string DecodeUtf8(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();)
+    out += NextUtf8(text, i);
+  return out;
+}
+
 bool IsValidUtf8(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     size_t start = i;

@@ -24,6 +24,9 @@ std::optional<std::string> DecodeUtf16Units(const uint16_t* units, size_t count)
 // U+FFFD.
 std::vector<uint16_t> EncodeUtf16WithNul(std::string_view text);
 
+// UTF-8 text to code points. Invalid UTF-8 sequences become U+FFFD.
+std::u32string DecodeUtf8(std::string_view text);
+
 // True when `text` is well-formed UTF-8.
 bool IsValidUtf8(std::string_view text);
 

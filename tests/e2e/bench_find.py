@@ -14,10 +14,15 @@ passes or fails).
 2. Scrolling the thumbnail list of a 10,000-page document by 600 px a frame: the list's script
    per frame, the whole work of each frame after the scroll (with style and layout), and the
    most thumbnails that existed at once.
+3. With the R reference manual (Debian's r-doc-pdf) when it is installed: "function" typed with
+   the Results list open in the sidebar, the same figures per search answer while the results
+   stream into the list, and scrolling the complete list.
 
 Usage: PELLAM_PDF=build/src/host/pellam-pdf python3 tests/e2e/bench_find.py
 """
+import json
 import statistics
+import subprocess
 import sys
 import tempfile
 from pathlib import Path
@@ -67,7 +72,7 @@ const watch = (finished, done, extra) => {
 """
 
 FIND = WATCH + """
-const [query, total, done] = arguments;
+const [query, total, done, openResults] = arguments;
 const field = document.querySelector('.find-input');
 const status = document.querySelector('.find-status');
 // Each search answer: how long the page works on it, in all (`work`) and until its redraw is in
@@ -96,6 +101,11 @@ let complete = null;
 const t0 = performance.now();
 const seen = () => {
   if (answer) answer.changed = performance.now();
+  if (openResults) {
+    const tab = [...document.querySelectorAll('.sidebar-tabs button')]
+      .find((b) => b.textContent === 'Results');
+    if (tab && tab.getAttribute('aria-selected') !== 'true') tab.click();
+  }
   const now = performance.now() - t0;
   if (firstHighlight === null && document.querySelector('.hit-current')) firstHighlight = now;
   if (complete === null && status.textContent.endsWith(` of ${total}`)) complete = now;
@@ -114,8 +124,8 @@ field.dispatchEvent(new Event('input', {bubbles: true}));
 """
 
 SCROLL = WATCH + """
-const [step, steps, done] = arguments;
-const list = document.querySelector('.thumbs');
+const [step, steps, done, selector, item] = arguments;
+const list = document.querySelector(selector);
 const work = [];
 // The list's own frame callback, with the redraw it starts (which runs as microtasks after it).
 const script = [];
@@ -128,7 +138,7 @@ window.requestAnimationFrame = (callback) => request((t) => {
 let n = 0;
 let most = 0;
 const move = () => {
-  most = Math.max(most, list.querySelectorAll('.thumb').length);
+  most = Math.max(most, list.querySelectorAll(item).length);
   if (n++ < steps) {
     afterTask(performance.now(), (ms) => work.push(ms));
     list.scrollTop += step;
@@ -184,7 +194,7 @@ def bench_find(app: App, document: Path) -> None:
 def bench_thumbnails(app: App, document: Path) -> None:
     drop_files(app, document)
     app.wait_until(lambda: app.execute("return document.querySelectorAll('.thumb').length"))
-    r = app.execute_async(SCROLL, 600, 200)
+    r = app.execute_async(SCROLL, 600, 200, ".thumbs", ".thumb")
     assert not r["timedOut"], r
     print(f"thumbnails of 10,000 pages, 600 px a frame for 200 frames: at most "
           f"{r['mostThumbs']} thumbnails existed at once")
@@ -192,6 +202,33 @@ def bench_thumbnails(app: App, document: Path) -> None:
     print(f"  page work per frame (script, style, layout and whatever else ran): "
           f"{summary(r['work'])}")
     print(f"  {watched(r)}")
+
+
+R_MANUAL = Path("/usr/share/R/doc/manual/fullrefman.pdf")
+
+
+def bench_results_list(app: App, document: Path, query: str) -> None:
+    """The Results list while a whole-manual search streams into it, then scrolled."""
+    engine = Path(__file__).resolve().parents[2] / "build" / "tools" / "pellam-engine"
+    total = len(json.loads(subprocess.run([str(engine), "search", str(document), query],
+                                          check=True, capture_output=True, text=True).stdout))
+    drop_files(app, document)
+    if not app.execute("return !!document.querySelector('.sidebar')"):
+        press(app, ["F9"])
+    press(app, ["Control", "f"])
+    app.wait_until(lambda: app.execute("return !!document.querySelector('.find-input')"))
+    r = app.execute_async(FIND, query, total, True)
+    assert not r["timedOut"], r
+    print(f'find "{query}" in {document.name} ({total} matches) with the Results list open: '
+          f"first highlight {r['firstHighlight']:.0f} ms, complete count {r['complete']:.0f} ms")
+    print(f"  script per search answer, list included, to its redraw: {summary(r['script'])}")
+    print(f"  page work per search answer: {summary(r['work'])}")
+    print(f"  {watched(r)}")
+    r = app.execute_async(SCROLL, 600, 200, ".results", ".result")
+    assert not r["timedOut"], r
+    print(f"results list of {total}, 600 px a frame for 200 frames: at most {r['mostThumbs']} rows")
+    print(f"  the list's script per frame: {summary(r['script'])}")
+    print(f"  page work per frame: {summary(r['work'])}")
 
 
 def main() -> None:
@@ -203,6 +240,8 @@ def main() -> None:
         with standalone_app(folder / "home", "bench-find") as app:
             bench_find(app, thousand)
             bench_thumbnails(app, ten_thousand)
+            if R_MANUAL.exists():
+                bench_results_list(app, R_MANUAL, "function")
     print(f"(driver log in {ARTIFACTS})")
 
 

@@ -110,9 +110,10 @@ def _write_files(objects: _Objects, files: list[Attached]) -> list[int]:
 
 
 def _lines_content(lines: list[str], height: float) -> bytes:
-    """Lines of 24 pt text 36 pt apart, the first one's baseline 108 pt below the top."""
+    """Lines of 24 pt text 36 pt apart, the first one's baseline 108 pt below the top, in
+    Windows-1252."""
     shown = " ".join(f"{_text(line)} Tj 0 -36 Td" for line in lines)
-    return f"BT /F1 24 Tf 72 {height - 108:g} Td {shown} ET".encode()
+    return f"BT /F1 24 Tf 72 {height - 108:g} Td {shown} ET".encode("cp1252")
 
 
 def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None = None,
@@ -124,7 +125,7 @@ def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None
               files: list[Attached] | None = None, info: str = "") -> Path:
     """Writes a PDF with one page per (width, height) in points. Each page shows "Page N" (or
     `shared_text` on every page, which keeps very long documents small, or its own lines from
-    `page_lines`), drawn over the page's `pictures` (by 0-based page index). `links` gives pages
+    `page_lines`, which may hold any character of Windows-1252 such as "é"), drawn over the page's `pictures` (by 0-based page index). `links` gives pages
     their link annotations by page index; `page_labels` is written verbatim as the catalog's
     /PageLabels. `annotations` gives pages further annotations, each the inside of its dictionary
     ("/Subtype /Text /Rect [...] /Contents (...)"), where "{annot K}" becomes a reference to the
@@ -133,7 +134,8 @@ def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None
     objects = _Objects()
     catalog = objects.reserve()
     page_tree = objects.reserve()
-    font = objects.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    font = objects.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica"
+                       + (" /Encoding /WinAnsiEncoding" if page_lines is not None else "") + " >>")
     shared = None
     if shared_text is not None:
         shared = objects.add(_stream(f"BT /F1 24 Tf 36 36 Td {_text(shared_text)} Tj ET".encode()))

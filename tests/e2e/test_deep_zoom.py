@@ -121,8 +121,10 @@ def test_text_at_600_percent_is_drawn_sharp_from_regions(launch, text_pdf):
     # The whole page is asked for only as the preview.
     seen = app.execute(ASKED_AND_VIEW)
     assert seen["wholes"] and max(seen["wholes"]) <= 2048
-    # Down to the first lines of text.
-    app.execute(NOTE_REQUESTS + "document.querySelector('.viewer').scrollTop += 560;")
+    # The zoom kept the page's centre in view; over to the left edge and down to the first lines of text.
+    app.execute(NOTE_REQUESTS + "const v = document.querySelector('.viewer'); v.scrollLeft = 0;"
+                " v.scrollTop += v.querySelector('.page').getBoundingClientRect().top"
+                " - v.getBoundingClientRect().top + 560;")
     settle(app)
     sharp = blurred_edges(app, "deep-zoom-regions")
     # The same view with the regions hidden shows the preview scaled up.

@@ -3,7 +3,7 @@ their thumbnails, and steps through them with Enter, Shift+Enter and F3."""
 import pytest
 
 from pdf_writer import write_pdf
-from reader_ui import drop_files, go_to_page, press, screenshot, type_text, wait_for_page
+from reader_ui import click, drop_files, go_to_page, press, screenshot, type_text, wait_for_page
 
 PAGES = 40  # each page shows "Page N"
 
@@ -149,3 +149,84 @@ def test_every_result_past_two_thousand_counts_and_the_bar_covers_no_page(launch
         return [bar.bottom <= viewer.top, under];""")
     assert overlap == [True, False]
     screenshot(app, "find-bar-band")
+
+
+WORDS = [
+    ["resume and Resume", "r\u00e9sum\u00e9 and resum\u00e9", "an extra-", "ordinary cat",
+     "Cat, concatenate, category, bobcat"],
+    ["a cat"],
+]
+
+
+@pytest.fixture(scope="module")
+def words(tmp_path_factory):
+    return write_pdf(tmp_path_factory.mktemp("words") / "words.pdf", [(612, 792)] * 2,
+                     page_lines=WORDS)
+
+
+def status_is(app, text):
+    app.wait_until(lambda: app.execute(
+        "return document.querySelector('.find-status').textContent") == text, timeout=20)
+
+
+def toggle(app, label):
+    click(app, f".findbar button[aria-label='{label}']")
+
+
+def test_options_and_the_list_of_results(launch, words):
+    app = launch()
+    drop_files(app, words)
+    open_find(app, ["Control", "f"])
+    type_text(app, "resume")
+    status_is(app, "1 of 4")  # accents and case ignored
+    for label, status in [("Match diacritics", "1 of 2"), ("Match case", "1 of 3")]:
+        toggle(app, label)
+        status_is(app, status)
+        toggle(app, label)
+        status_is(app, "1 of 4")
+
+    # The word hyphenated at the end of the first page's third line: one result over two lines.
+    open_find(app, ["Control", "f"])  # the focus is back in the field, its text selected
+    type_text(app, "extraordinary")
+    status_is(app, "1 of 1")
+    app.wait_until(lambda: app.execute(
+        "return document.querySelectorAll('.page[data-page=\"1\"] .hit-current').length") == 2)
+
+    open_find(app, ["Control", "f"])
+    type_text(app, "cat")
+    status_is(app, "1 of 6")
+    toggle(app, "Whole words")
+    status_is(app, "1 of 3")
+    assert app.execute("return JSON.parse(localStorage.getItem('pellam.prefs.v1')).findOptions") == {
+        "matchCase": False, "wholeWords": True, "matchDiacritics": False}
+    toggle(app, "Whole words")
+    status_is(app, "1 of 6")
+
+    # The Results tab lists every result with its page and context, the match marked.
+    click(app, ".sidebar-tabs button:nth-child(3)")
+    rows = lambda: app.execute("""
+        return [...document.querySelectorAll('.result')].map((row) => [
+          row.querySelector('.result-page').textContent, row.querySelector('.result-text').textContent,
+          row.querySelector('mark').textContent, row.getAttribute('aria-selected')]);""")
+    app.wait_until(lambda: len(rows()) == 6)
+    listed = rows()
+    assert [r[0] for r in listed] == ["Page 1"] * 5 + ["Page 2"]
+    assert [r[2] for r in listed] == ["cat", "Cat", "cat", "cat", "cat", "cat"]
+    assert listed[0][1] == "…an extraordinary cat Cat, concatenate, category, bobcat"
+    assert listed[5][1] == "a cat"
+    assert [r[3] for r in listed] == ["true"] + ["false"] * 5
+    screenshot(app, "find-results-list")
+
+    # A click on the last row shows it; F3 and Shift+F3 step, also with the focus in the list.
+    click(app, ".result[data-result='5']")
+    wait_for_result(app, "6 of 6", 2)
+    assert rows()[5][3] == "true"
+    press(app, ["F3"])
+    wait_for_result(app, "1 of 6", 1)
+    press(app, ["Shift", "F3"])
+    wait_for_result(app, "6 of 6", 2)
+    click(app, ".page[data-page='2']")  # the focus in the page
+    press(app, ["Control", "g"])
+    wait_for_result(app, "1 of 6", 1)
+    press(app, ["Shift", "F3"])
+    wait_for_result(app, "6 of 6", 2)

@@ -130,6 +130,36 @@ TEST_F(CommandsTest, OutlineAndSearchAnswerTheirRecords) {
             R"({"x":0.1,"y":0.75,"w":1.0,"h":0.0125}]}])");
 }
 
+TEST_F(CommandsTest, SearchTakesItsOptionsAndGivesContextWhenAsked) {
+  uint64_t id = Open("/docs/a.pdf");
+  const json base = {{"id", id}, {"query", "caf"}, {"first", 0}, {"count", 16}};
+  const struct {
+    json extra;
+    std::string options;
+  } kCases[] = {
+      {json::object(), "000"},
+      {{{"match_case", true}}, "100"},
+      {{{"whole_words", true}, {"match_diacritics", false}}, "010"},
+      {{{"match_diacritics", true}, {"match_case", true}}, "101"},
+  };
+  for (const auto& c : kCases) {
+    json args = base;
+    args.update(c.extra);
+    EXPECT_EQ(Call("search_pages", args).rfind("[", 0), 0u) << c.extra;
+    EXPECT_EQ(engine_.last_search_options(), c.options) << c.extra;
+  }
+  json with_context = base;
+  with_context["context"] = true;
+  EXPECT_EQ(Call("search_pages", with_context),
+            R"([{"page":1,"rects":[{"x":0.0,"y":0.0,"w":0.5,"h":0.5},)"
+            R"({"x":0.1,"y":0.75,"w":1.0,"h":0.0125}],)"
+            R"("context":{"before":"a \"","match":"Café","after":""}}])");
+  json bad = base;
+  bad["whole_words"] = 1;
+  EXPECT_EQ(Call("search_pages", bad),
+            Error("argument whole_words of search_pages must be a boolean"));
+}
+
 TEST_F(CommandsTest, PageTextLayoutAnswersTheRuns) {
   uint64_t id = Open("/docs/a.pdf");
   EXPECT_EQ(Call("page_text_layout", {{"id", id}, {"page", 1}}),

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <variant>
@@ -44,6 +45,11 @@ class FakeEngine {
   uint64_t last_search_first() const { return last_search_first_; }
   uint64_t last_search_count() const { return last_search_count_; }
   const std::string& last_saved_path() const { return last_saved_path_; }
+  // The options of the last search, as "case words marks" flags ("101": case and marks).
+  std::string last_search_options() const {
+    std::lock_guard lock(mutex_);
+    return last_search_options_;
+  }
 
  private:
   void Serve(OpenRequest& request) {
@@ -171,11 +177,20 @@ class FakeEngine {
   void Serve(SearchRequest& request) {
     last_search_first_ = request.first;
     last_search_count_ = request.count;
+    {
+      std::lock_guard lock(mutex_);
+      last_search_options_ = {request.options.match_case ? '1' : '0',
+                              request.options.whole_words ? '1' : '0',
+                              request.options.match_diacritics ? '1' : '0'};
+    }
     if (!open_.contains(request.id))
       return request.reply.Send(Fail(NotOpenText(request.id)));
-    request.reply.Send(std::vector<SearchHit>{
+    std::vector<SearchHit> hits{
         {.page = 1, .rects = {{0, 0, 0.5f, 0.5f}, {0.1f, 0.75f, 1, 0.0125f}}},
-    });
+    };
+    if (request.context)
+      hits[0].context = HitContext{.before = "a \"", .match = "Caf\xC3\xA9", .after = ""};
+    request.reply.Send(std::move(hits));
   }
 
   void Serve(RenderRequest& request) {
@@ -201,6 +216,8 @@ class FakeEngine {
   std::atomic<uint64_t> last_search_first_ = 0;
   std::atomic<uint64_t> last_search_count_ = 0;
   std::string last_saved_path_;  // read once the save has been answered
+  mutable std::mutex mutex_;
+  std::string last_search_options_;
   FakeWorker worker_;  // last, so its thread stops before the members it uses go away
 };
 

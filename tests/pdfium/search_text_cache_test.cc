@@ -5,25 +5,33 @@
 namespace pellam {
 namespace {
 
-// What one held text of `size` bytes counts against the budget.
+// A page text of `size` characters `c`, from consecutive character indexes.
+PageSearchText TextOf(size_t size, char32_t c = U'x') {
+  PageSearchText text;
+  for (size_t i = 0; i < size; ++i)
+    text.Append(c, static_cast<int32_t>(i));
+  return text;
+}
+
+// What one held text of `size` characters counts against the budget.
 size_t Cost(size_t size) {
   SearchTextCache cache(1 << 20);
-  cache.Insert(1, 0, std::string(size, 'x'));
+  cache.Insert(1, 0, TextOf(size));
   return cache.bytes();
 }
 
 TEST(SearchTextCacheTest, LeastRecentlyUsedTextsLeaveWhenTheBudgetIsExceeded) {
   SearchTextCache cache(3 * Cost(10));
-  cache.Insert(1, 0, std::string(10, 'a'));
-  cache.Insert(1, 1, std::string(10, 'b'));
-  cache.Insert(2, 0, std::string(10, 'c'));
+  cache.Insert(1, 0, TextOf(10, U'a'));
+  cache.Insert(1, 1, TextOf(10, U'b'));
+  cache.Insert(2, 0, TextOf(10, U'c'));
   ASSERT_NE(cache.Find(1, 0), nullptr);  // now (1, 1) is the least recently used
-  cache.Insert(2, 1, std::string(10, 'd'));
+  cache.Insert(2, 1, TextOf(10, U'd'));
   EXPECT_EQ(cache.Find(1, 1), nullptr);
-  EXPECT_EQ(*cache.Find(1, 0), std::string(10, 'a'));
+  EXPECT_EQ(cache.Find(1, 0)->text(), std::u32string(10, U'a'));
   EXPECT_EQ(cache.bytes(), 3 * Cost(10));
   // A text larger than the budget is not held, and the text it would replace goes too.
-  cache.Insert(2, 0, std::string(3 * Cost(10), 'e'));
+  cache.Insert(2, 0, TextOf(3 * Cost(10)));
   EXPECT_EQ(cache.Find(2, 0), nullptr);
 }
 
@@ -31,7 +39,7 @@ TEST(SearchTextCacheTest, DropForgetsOneDocument) {
   SearchTextCache cache(1 << 20);
   for (DocumentId id : {1u, 2u, 3u}) {
     for (uint64_t page : {0u, 7u})
-      cache.Insert(id, page, "text");
+      cache.Insert(id, page, TextOf(4));
   }
   cache.Drop(2);
   EXPECT_EQ(cache.Find(2, 0), nullptr);

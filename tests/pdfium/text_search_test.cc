@@ -111,6 +111,7 @@ TEST_F(TextSearchTest, SearchingAgainFindsWhatAFirstSearchFinds) {
       "fox",
       "absent",
       std::string("here\0absent", 11),
+      std::string("\0here", 5),
   };
   for (const std::string& query : kQueries) {
     auto again = Search(query);
@@ -120,7 +121,11 @@ TEST_F(TextSearchTest, SearchingAgainFindsWhatAFirstSearchFinds) {
     ASSERT_TRUE(again && first) << query;
     EXPECT_EQ(ToJson(*again), ToJson(*first)) << query;
   }
-  EXPECT_EQ(PagesOf(*Search(std::string("here\0absent", 11))), (std::vector<uint64_t>{2}));
+  // Control characters in the query are left out, a NUL at the start too; one with nothing else
+  // finds nothing.
+  EXPECT_EQ(PagesOf(*Search(std::string("\0here", 5))), (std::vector<uint64_t>{2}));
+  EXPECT_TRUE(Search(std::string("here\0absent", 11))->empty());
+  EXPECT_TRUE(Search(std::string("\0\0", 2))->empty());
 }
 
 TEST_F(TextSearchTest, RangeIsLimitedToThePages) {

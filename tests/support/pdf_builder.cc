@@ -385,10 +385,21 @@ std::string WritePageXObjects(ObjectWriter& writer, const FixturePage& page, int
   return entries;
 }
 
+// Helvetica in Windows-1252, with the ligatures "fi" and "fl" at the codes 0x81 and 0x8D, which
+// Windows-1252 leaves free. Their text is U+FB01 and U+FB02, as typesetters' fonts often map
+// them (the engine reads them as their two letters).
 int WriteFont(ObjectWriter& writer) {
   const int font = writer.Reserve();
+  const int to_unicode = writer.Reserve();
   writer.Write(font,
-               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+               "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << /BaseEncoding "
+               "/WinAnsiEncoding /Differences [129 /fi 141 /fl] >> /ToUnicode " +
+                   Ref(to_unicode) + " >>");
+  writer.WriteStream(to_unicode, "",
+                     "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                     "/CMapName /Ligatures def 1 begincodespacerange <00> <FF> endcodespacerange\n"
+                     "2 beginbfchar <81> <FB01> <8D> <FB02> endbfchar\n"
+                     "endcmap CMapName currentdict /CMap defineresource pop end end\n");
   return font;
 }
 

@@ -59,7 +59,9 @@ struct FixtureForm {
 
 struct FixturePage {
   float width = 612, height = 792;
-  std::vector<std::string> lines;  // ASCII lines, laid out as described above
+  // Lines laid out as described above, in Windows-1252 ("R\xE9sum\xE9"), except that the
+  // bytes 0x81 and 0x8D show the ligatures U+FB01 "fi" and U+FB02 "fl" (read as two letters).
+  std::vector<std::string> lines;
   // Content operators drawn before the text, such as paths; they may paint `images` as /Im0,
   // /Im1, ... and `forms` as /Fm0, /Fm1, ..., in the order listed.
   std::string drawing;

@@ -99,6 +99,7 @@ export function App({ services, printEnv }: AppProps) {
     (page: number, path: readonly number[]) => void reader.followOutline(page, path),
     [reader],
   );
+  const onShowResult = useCallback((index: number) => reader.showResult(index), [reader]);
   const onFollowLink = useCallback((target: LinkTarget) => reader.followLink(target), [reader]);
   const onPageChange = useCallback((page: number) => reader.setCurrentPage(page), [reader]);
   const onScrollHandled = useCallback(
@@ -166,6 +167,9 @@ export function App({ services, printEnv }: AppProps) {
             hitPages={hitPages}
             onJump={onJump}
             onOutlineJump={onOutlineJump}
+            results={state.results}
+            currentHit={state.currentHit}
+            onShowResult={onShowResult}
           />
         )}
         {entry ? (
@@ -174,6 +178,8 @@ export function App({ services, printEnv }: AppProps) {
               <FindBar
                 query={state.query}
                 onQuery={(query) => reader.setQuery(query)}
+                options={state.findOptions}
+                onOptions={(options) => reader.setFindOptions(options)}
                 count={state.results.count}
                 current={state.currentHit}
                 searching={state.searching}

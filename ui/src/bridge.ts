@@ -37,7 +37,16 @@ export interface Commands {
   save_attachment: { args: { id: DocumentId; index: number; path: string }; result: null };
   document_properties: { args: { id: DocumentId }; result: DocumentProperties };
   search_pages: {
-    args: { id: DocumentId; query: string; first: number; count: number };
+    args: {
+      id: DocumentId;
+      query: string;
+      first: number;
+      count: number;
+      match_case?: boolean;
+      whole_words?: boolean;
+      match_diacritics?: boolean;
+      context?: boolean;
+    };
     result: SearchHit[];
   };
   take_launch_path: { args: NoArgs; result: string | null };

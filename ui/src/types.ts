@@ -74,10 +74,19 @@ export interface TextLayout {
   runs: TextRun[];
 }
 
+/** The page's text around a search hit, on one line. */
+export interface HitContext {
+  before: string;
+  match: string;
+  after: string;
+}
+
 export interface SearchHit {
   page: number;
   /** Never empty. */
   rects: HitRect[];
+  /** When asked for. */
+  context?: HitContext;
 }
 
 /** What following a link does. */

@@ -65,12 +65,41 @@ describe("searchBatches", () => {
 });
 
 describe("search driver", () => {
+  it("searches again at once with a changed option, and remembers the options", async () => {
+    const { host, reader } = await setup({ 2: 1 });
+    await search(reader, "needle");
+    const before = host.commands("search_pages").length;
+    reader.setFindOptions({ ...reader.state.findOptions, wholeWords: true });
+    expect(reader.state.results.count).toBe(0);
+    await vi.advanceTimersByTimeAsync(0);
+    const again = host.commands("search_pages").slice(before);
+    expect(again.length).toBeGreaterThan(0);
+    expect(again[0]).toMatchObject({ whole_words: true, match_case: false, match_diacritics: false });
+    expect(reader.state.results.count).toBe(1);
+    expect(JSON.parse(host.storage.getItem("pellam.prefs.v1")!).findOptions).toEqual({
+      matchCase: false,
+      wholeWords: true,
+      matchDiacritics: false,
+    });
+    expect(new Reader(host.services).state.findOptions.wholeWords).toBe(true);
+  });
+
+
   it("searches from the current page to the end, then the pages before it", async () => {
     const { host, reader } = await setup();
     reader.setCurrentPage(10);
     await search(reader, "needle");
     expect(searchedPages(host)).toEqual([[10, 16], [26, 16], [0, 10]]);
-    expect(host.commands("search_pages")[0]).toEqual({ id: 1, query: "needle", first: 10, count: 16 });
+    expect(host.commands("search_pages")[0]).toEqual({
+      id: 1,
+      query: "needle",
+      first: 10,
+      count: 16,
+      match_case: false,
+      whole_words: false,
+      match_diacritics: false,
+      context: true,
+    });
     expect(reader.state.searching).toBe(false);
     expect(status(reader)).toBe("No results");
   });

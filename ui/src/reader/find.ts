@@ -3,6 +3,7 @@
 // has found so far, and shows the first match at or after the start page.
 
 import { errorText } from "../bridge";
+import { searchOptionArgs, type FindOptions } from "../find/options";
 import type { Services } from "../services";
 import type { DocumentInfo } from "../types";
 import { FindResults, FindResultsBuilder } from "./findResults";
@@ -44,7 +45,8 @@ export class FindDriver {
     private readonly services: Services,
   ) {}
 
-  restart(): void {
+  /** Starts a new search after `pauseMs` (the typing pause by default). */
+  restart(pauseMs = searchPauseMs): void {
     this.cancel();
     this.host.update({ results: FindResults.empty, currentHit: -1, capped: false });
     const state = this.host.state;
@@ -56,11 +58,11 @@ export class FindDriver {
     this.host.update({ searching: true });
     const token = this.generation;
     const { doc, page: startPage } = entry;
-    const query = state.query;
+    const { query, findOptions } = state;
     this.timer = setTimeout(() => {
       this.timer = undefined;
-      void this.run(token, doc, query, startPage);
-    }, searchPauseMs);
+      void this.run(token, doc, query, findOptions, startPage);
+    }, pauseMs);
   }
 
   cancel(): void {
@@ -71,11 +73,13 @@ export class FindDriver {
     }
   }
 
-  private async run(token: number, doc: DocumentInfo, query: string, startPage: number) {
+  private async run(token: number, doc: DocumentInfo, query: string, options: FindOptions, startPage: number) {
     const found = new FindResultsBuilder(startPage);
+    // Every hit comes with its context, for the list of results.
+    const args = { id: doc.id, query, ...searchOptionArgs(options), context: true };
     try {
       for (const { first, count } of searchBatches(startPage, doc.page_count)) {
-        const hits = await this.services.invoke("search_pages", { id: doc.id, query, first, count });
+        const hits = await this.services.invoke("search_pages", { ...args, first, count });
         if (token !== this.generation) {
           return;
         }

@@ -1,11 +1,11 @@
 // Search results in a compact form: a page index and the rectangles of each result in flat typed
 // arrays (40 bytes for a one-rectangle result), so a document with a hundred thousand
-// matches keeps them all. Results are in document order. The search covers the pages from its
+// matches keeps them all, and the text around each (three strings a result, for the list). Results are in document order. The search covers the pages from its
 // start page to the end first and then wraps round to the pages before it, so they are kept in
 // two runs, each appended to in ascending page order: the pages before the start page (`head`)
 // and the rest (`tail`). A result's index is its position in the document: head, then tail.
 
-import type { HitRect, SearchHit } from "../types";
+import type { HitContext, HitRect, SearchHit } from "../types";
 
 const floatsPerRect = 4;
 
@@ -16,6 +16,8 @@ interface RunView {
   /** Where result i's rectangles end, in rectangles; they start where result i - 1's end. */
   readonly rectEnds: Uint32Array;
   readonly rects: Float64Array;
+  /** Before, match and after of each result, three entries a result ("" for a result without). */
+  readonly contexts: readonly string[];
 }
 
 const emptyRun: RunView = {
@@ -23,6 +25,7 @@ const emptyRun: RunView = {
   pages: new Uint32Array(0),
   rectEnds: new Uint32Array(0),
   rects: new Float64Array(0),
+  contexts: [],
 };
 
 function grown<T extends Uint32Array | Float64Array>(array: T, needed: number): T {
@@ -40,6 +43,8 @@ function grown<T extends Uint32Array | Float64Array>(array: T, needed: number): 
  */
 class Run {
   private view: RunView = emptyRun;
+  // Appended to in place: a view reads only its own first `count` results' entries.
+  private readonly contexts: string[] = [];
 
   get count(): number {
     return this.view.count;
@@ -57,6 +62,8 @@ class Run {
     let r = rectCount;
     for (const hit of hits) {
       pages[i] = hit.page;
+      const context = hit.context;
+      this.contexts.push(context?.before ?? "", context?.match ?? "", context?.after ?? "");
       for (const rect of hit.rects) {
         const at = r * floatsPerRect;
         rects[at] = rect.x;
@@ -68,7 +75,7 @@ class Run {
       rectEnds[i] = r;
       i++;
     }
-    this.view = { count: i, pages, rectEnds, rects };
+    this.view = { count: i, pages, rectEnds, rects, contexts: this.contexts };
   }
 
   snapshot(): RunView {
@@ -124,6 +131,13 @@ export class FindResults {
   rects(index: number): HitRect[] {
     const [run, i] = this.locate(index);
     return rectsOf(run, i);
+  }
+
+  /** The text around result `index`. */
+  context(index: number): HitContext {
+    const [run, i] = this.locate(index);
+    const at = i * 3;
+    return { before: run.contexts[at] ?? "", match: run.contexts[at + 1] ?? "", after: run.contexts[at + 2] ?? "" };
   }
 
   /** The top of result `index`'s first rectangle, as a fraction of its page's height. */

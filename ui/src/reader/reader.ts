@@ -3,6 +3,7 @@
 // operation that follows immediately already sees the change.
 
 import { errorText } from "../bridge";
+import type { FindOptions } from "../find/options";
 import { steppedZoom, zoomOfScale, type FitMode, type Size } from "../layout";
 import { pageBoxText, pageOfInput } from "../pageLabels";
 import { fileName, isPdfPath, samePath } from "../paths";
@@ -113,6 +114,9 @@ export class Reader implements FindHost {
       next.findOpen !== before.findOpen
     ) {
       this.find.restart();
+    } else if (next.findOptions !== before.findOptions) {
+      // A toggle is not typing: no pause.
+      this.find.restart(0);
     }
     if (
       this.current.restored &&
@@ -450,6 +454,10 @@ export class Reader implements FindHost {
 
   setQuery(query: string): void {
     this.update({ query });
+  }
+
+  setFindOptions(findOptions: FindOptions): void {
+    this.update({ findOptions });
   }
 
   /** Steps through the results, wrapping at either end. */

@@ -2,6 +2,7 @@
 
 import type { FitMode } from "../layout";
 import type { Rotation } from "../view/rotation";
+import { defaultFindOptions, type FindOptions } from "../find/options";
 import type { DocumentId, DocumentInfo, OutlineNode, PageLabels } from "../types";
 import { FindResults } from "./findResults";
 import type { History } from "./history";
@@ -45,7 +46,7 @@ export interface ScrollRequest {
   viewAt?: number;
 }
 
-export type SidebarTab = "pages" | "contents" | "attachments";
+export type SidebarTab = "pages" | "contents" | "results" | "attachments";
 
 /** A dialog of the window's own (printing has its own state). */
 export type ChromeDialog = "shortcuts" | "about" | "properties";
@@ -67,6 +68,7 @@ export interface ReaderState {
   findOpen: boolean;
   focusToken: number;
   query: string;
+  findOptions: FindOptions;
   results: FindResults;
   currentHit: number;
   searching: boolean;
@@ -103,6 +105,7 @@ export const initialState: ReaderState = {
   findOpen: false,
   focusToken: 0,
   query: "",
+  findOptions: defaultFindOptions,
   results: FindResults.empty,
   currentHit: -1,
   searching: false,

@@ -1,10 +1,14 @@
 import { useEffect, useRef } from "preact/hooks";
 import { Icon } from "../chrome/Icon";
+import { FindToggles } from "../find/FindToggles";
+import type { FindOptions } from "../find/options";
 import { useFocusReturnsToViewer } from "./focus";
 
 export interface FindBarProps {
   query: string;
   onQuery: (query: string) => void;
+  options: FindOptions;
+  onOptions: (options: FindOptions) => void;
   count: number;
   current: number;
   searching: boolean;
@@ -26,7 +30,8 @@ export function findStatus(query: string, count: number, current: number, search
 }
 
 export function FindBar(props: FindBarProps) {
-  const { query, onQuery, count, current, searching, capped, onNext, onPrev, onClose, focusToken } = props;
+  const { query, onQuery, options, onOptions, count, current, searching, capped, onNext, onPrev, onClose, focusToken } =
+    props;
   const field = useRef<HTMLInputElement>(null);
   const bar = useRef<HTMLDivElement>(null);
   useFocusReturnsToViewer(bar);
@@ -62,6 +67,7 @@ export function FindBar(props: FindBarProps) {
           }
         }}
       />
+      <FindToggles options={options} onChange={onOptions} />
       <span class="find-status" aria-live="polite">
         {findStatus(query, count, current, searching, capped)}
       </span>

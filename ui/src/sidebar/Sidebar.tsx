@@ -1,5 +1,7 @@
 import { useAttachments } from "../annotations/attachments";
 import { AttachmentList } from "../annotations/AttachmentList";
+import { ResultsList } from "../find/ResultsList";
+import type { FindResults } from "../reader/findResults";
 import type { SidebarTab } from "../reader/state";
 import { rovingTarget } from "../shell/roving";
 import type { DocumentInfo, OutlineNode, PageLabels } from "../types";
@@ -13,26 +15,37 @@ export interface SidebarProps {
   tab: SidebarTab;
   onTab: (tab: SidebarTab) => void;
   current: number;
-  /** The document's page labels, which name the thumbnails. */
+  /** The document's page labels, which name the thumbnails and the results. */
   labels?: PageLabels | undefined;
   dark: boolean;
   hitPages: PageSet;
   onJump: (page: number) => void;
   /** An outline entry leading to `page` was chosen; `path` is its index at each level. */
   onOutlineJump: (page: number, path: readonly number[]) => void;
+  /** The search's results; the Results tab exists while there are some. */
+  results: FindResults;
+  currentHit: number;
+  onShowResult: (index: number) => void;
 }
 
-const baseTabs: readonly [SidebarTab, string][] = [
+const allTabs: readonly [SidebarTab, string][] = [
   ["pages", "Pages"],
   ["contents", "Contents"],
+  ["results", "Results"],
+  ["attachments", "Attachments"],
 ];
-const withAttachments: readonly [SidebarTab, string][] = [...baseTabs, ["attachments", "Attachments"]];
 
 export function Sidebar(props: SidebarProps) {
   const { doc, outline, onTab, current, labels, dark, hitPages, onJump, onOutlineJump } = props;
-  // The Attachments tab only for a document that has attached files.
+  const { results, currentHit, onShowResult } = props;
+  // The Results tab while a search has results; the Attachments tab for a document with attached
+  // files. A chosen tab that is not there gives way to the thumbnails.
+  const hasResults = results.count > 0;
   const attachments = useAttachments(doc.id);
-  const sidebarTabs = attachments && attachments.length > 0 ? withAttachments : baseTabs;
+  const hasAttachments = attachments !== null && attachments.length > 0;
+  const sidebarTabs = allTabs.filter(
+    ([name]) => (name !== "results" || hasResults) && (name !== "attachments" || hasAttachments),
+  );
   const tab = sidebarTabs.some(([name]) => name === props.tab) ? props.tab : "pages";
   // One stop of the Tab key, the chosen tab; Left and Right choose the other.
   const onKeyDown = (event: KeyboardEvent) => {
@@ -63,6 +76,8 @@ export function Sidebar(props: SidebarProps) {
       </div>
       {tab === "attachments" ? (
         <AttachmentList key={doc.id} doc={doc} />
+      ) : tab === "results" ? (
+        <ResultsList results={results} current={currentHit} labels={labels} onShow={onShowResult} />
       ) : tab === "pages" ? (
         <ThumbnailList
           key={doc.id}

@@ -9,6 +9,7 @@ import { ImageSlot } from "../viewer/ImageSlot";
 import { imageClass } from "../viewer/nightImage";
 import { TilePriority, useTileImage } from "../viewer/tileLoader";
 import { tileWidth, visibleRange } from "../visibility";
+import { useListViewport } from "./listViewport";
 import { useVisiblePages, wantedPages } from "../viewer/visiblePages";
 import type { PageSet } from "../viewer/hits";
 import {
@@ -33,36 +34,8 @@ export interface ThumbnailListProps {
 /** Page thumbnails of one document; only those near the visible part of the list exist. */
 export function ThumbnailList({ doc, current, labels, dark, hitPages, onJump }: ThumbnailListProps) {
   const element = useRef<HTMLDivElement>(null);
-  const [offset, setOffset] = useState(0);
-  const [height, setHeight] = useState(0);
-  const frame = useRef<number | null>(null);
-  // The list's scroll offset as of its last scroll event. Reading it back from the element after
-  // a render would make the web view lay the page out again in the middle of the frame.
-  const scrollTop = useRef(0);
+  const { offset, height, onScroll, scrollTo, scrollTop } = useListViewport(element);
   const geometry = useMemo(() => thumbnailBoxes(doc.pages), [doc.pages]);
-
-  useLayoutEffect(() => {
-    const observer = new ResizeObserver((entries) => {
-      setHeight(entries[entries.length - 1]!.contentRect.height);
-    });
-    observer.observe(element.current!);
-    return () => {
-      observer.disconnect();
-      if (frame.current !== null) {
-        cancelAnimationFrame(frame.current);
-      }
-    };
-  }, []);
-
-  const onScroll = () => {
-    scrollTop.current = element.current?.scrollTop ?? 0;
-    if (frame.current === null) {
-      frame.current = requestAnimationFrame(() => {
-        frame.current = null;
-        setOffset(scrollTop.current);
-      });
-    }
-  };
 
   const reveal = (index: number) => {
     const box = geometry.boxes[index];
@@ -71,10 +44,7 @@ export function ThumbnailList({ doc, current, labels, dark, hitPages, onJump }: 
     }
     const target = thumbScrollTarget(box, scrollTop.current, height);
     if (target !== null) {
-      const reachable = Math.max(0, Math.min(target, geometry.totalHeight - height));
-      element.current!.scrollTop = reachable;
-      scrollTop.current = reachable;
-      setOffset(reachable);
+      scrollTo(Math.max(0, Math.min(target, geometry.totalHeight - height)));
     }
   };
 

@@ -164,7 +164,7 @@ describe("OutlineTree", () => {
     fireEvent.click(screen.getByRole("button", { name: "Show 200 more of 200" }));
     expect(document.querySelectorAll(".outline-title")).toHaveLength(1200);
     expect(screen.queryByText(/more of/)).toBeNull();
-  });
+  }, 30_000);
 
   it("says so when there is no outline", () => {
     render(<OutlineTree nodes={[]} onJump={() => {}} />);

@@ -56,11 +56,19 @@ export function RegionTiles(props: RegionTilesProps) {
     const schedule = () => {
       frame ??= requestAnimationFrame(measure);
     };
-    measure();
+    // Measured once the whole commit is in: the viewer scrolls to a kept place in its own layout
+    // effect, which runs after this one.
+    let alive = true;
+    queueMicrotask(() => {
+      if (alive) {
+        measure();
+      }
+    });
     const viewer = el.closest(".viewer");
     viewer?.addEventListener("scroll", schedule, { passive: true });
     window.addEventListener("resize", schedule);
     return () => {
+      alive = false;
       viewer?.removeEventListener("scroll", schedule);
       window.removeEventListener("resize", schedule);
       if (frame !== null) {
@@ -69,10 +77,16 @@ export function RegionTiles(props: RegionTilesProps) {
     };
   }, []);
 
-  // A new size or place of the page is measured again at once.
+  // A new size or place of the page is measured again before the frame is painted, after the
+  // viewer has scrolled to the place it keeps.
   useLayoutEffect(() => {
-    const next = regionCells({ ...geometry.current, view: viewOver(element.current!) });
-    setCells((old) => (sameCells(old, next) ? old : next));
+    queueMicrotask(() => {
+      const el = element.current;
+      if (el) {
+        const next = regionCells({ ...geometry.current, view: viewOver(el) });
+        setCells((old) => (sameCells(old, next) ? old : next));
+      }
+    });
   }, [pageWidth, boxWidth, boxHeight, cssPerPixel]);
 
   return (

@@ -268,7 +268,13 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
   const inView = pagesInView(
     layout,
     mode.spreads,
-    { top: shown.offset, left, width: size.width, height: size.height },
+    {
+      top: shown.offset,
+      // A zoom about a point asks for the regions where the view will be, not where it was.
+      left: aboutPointer ? Math.max(0, aboutPointer.left) : left,
+      width: size.width,
+      height: size.height,
+    },
     chosen,
   );
   const range = { first: inView.first, last: inView.last };
