@@ -6,7 +6,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <limits>
 #include <mutex>
@@ -40,6 +42,10 @@ constexpr char kUsage[] =
     "       pellam-engine set_visible_pages FILE WIDTH FIRST LAST [PAGE...]\n"
     "       pellam-engine fields FILE\n"
     "       pellam-engine fill FILE -o OUT NAME=VALUE... [--repeat N WIDTH]\n"
+    "       pellam-engine annots FILE PAGE\n"
+    "       pellam-engine attachments FILE\n"
+    "       pellam-engine attachment FILE INDEX -o OUT\n"
+    "       pellam-engine properties FILE\n"
     "Each takes --password-file F for a protected FILE: the password is the first line of F.\n";
 
 constexpr std::string_view kPasswordFileOption = "--password-file";
@@ -195,6 +201,47 @@ int SetVisiblePages(const EngineSender& engine,
                               {"last_ms", tally.last_ms}}
             << "\n";
   return 0;
+}
+
+// Runs command `name` as the page would call it and prints its JSON answer; waits for it.
+int RunAndPrint(const EngineSender& engine, std::string_view name, const nlohmann::json& args) {
+  EngineState state(engine);
+  LaunchPath launch_path(std::nullopt);
+  std::promise<CommandResult> answer;
+  RunCommand(state, launch_path, name, args,
+             [&answer](CommandResult result) { answer.set_value(std::move(result)); });
+  CommandResult result = answer.get_future().get();
+  if (!result)
+    return Failed(result.error());
+  std::cout << *result << "\n";
+  return 0;
+}
+
+// The annotations, attachments and properties of the document, through their commands.
+int DocumentNotes(const EngineSender& engine, DocumentId id, const std::vector<std::string>& args) {
+  const std::string& verb = args[1];
+  if (verb == "annots" && args.size() == 4) {
+    auto page = ParseNumber(args[3]);
+    if (!page)
+      return Usage();
+    return RunAndPrint(engine, "page_annotations", {{"id", id}, {"page", *page}});
+  }
+  if (verb == "attachments" && args.size() == 3)
+    return RunAndPrint(engine, "document_attachments", {{"id", id}});
+  if (verb == "attachment" && args.size() == 6 && args[4] == "-o") {
+    auto index = ParseNumber(args[3]);
+    if (!index)
+      return Usage();
+    std::error_code error;
+    std::filesystem::path out = std::filesystem::absolute(args[5], error);
+    if (error)
+      return Failed("could not save " + args[5] + ": " + error.message());
+    return RunAndPrint(engine, "save_attachment",
+                       {{"id", id}, {"index", *index}, {"path", out.string()}});
+  }
+  if (verb == "properties" && args.size() == 3)
+    return RunAndPrint(engine, "document_properties", {{"id", id}});
+  return Usage();
 }
 
 // An outline node's path written as its indices joined by dots ("2.0.1").
@@ -393,6 +440,8 @@ int Run(std::vector<std::string> args) {
     return PrintJson(RoundTrip(*engine, FormFieldsRequest{.id = kId}));
   if (verb == "fill" && args.size() >= 6)
     return Fill(*engine, kId, args);
+  if (verb == "annots" || verb == "attachments" || verb == "attachment" || verb == "properties")
+    return DocumentNotes(*engine, kId, args);
   return Usage();
 }
 

@@ -14,6 +14,7 @@
 #include "src/host/external_links.h"
 #include "src/host/file_dialog.h"
 #include "src/host/file_watch.h"
+#include "src/host/save_dialog.h"
 #include "src/host/fullscreen.h"
 #include "src/host/gobject_ptr.h"
 #include "src/host/main_thread.h"
@@ -119,17 +120,21 @@ void SetFullscreenOf(GtkWindow* window, const Json& args, const PendingCall& cal
   call.Answer("null");
 }
 
+// {suggested, title?}: the path the user chooses in the save dialog, or null when cancelled.
 void ChooseSavePath(GtkWindow* window, const Json& args, const PendingCall& call) {
   auto suggested = args.find("suggested");
   if (suggested == args.end() || !suggested->is_string()) {
     call.Answer(Fail("choose_save_path needs a string argument suggested"));
     return;
   }
-  ShowSaveFileDialog(window, suggested->get<std::string>(),
-                     [call](std::optional<std::string> path) {
-                       Json chosen = path ? Json(*path) : Json(nullptr);
-                       call.Answer(chosen.dump(-1, ' ', false, Json::error_handler_t::replace));
-                     });
+  std::string title = "Save a Copy";
+  if (auto given = args.find("title"); given != args.end() && given->is_string())
+    title = given->get<std::string>();
+  ShowSaveDialog(window, title, suggested->get<std::string>(),
+                 [call](std::optional<std::string> path) {
+                   Json chosen = path ? Json(*path) : Json(nullptr);
+                   call.Answer(chosen.dump(-1, ' ', false, Json::error_handler_t::replace));
+                 });
 }
 
 void SetCloseGuardOf(GtkWindow* window, const Json& args, const PendingCall& call) {

@@ -4,7 +4,6 @@
 #include <gtk/gtk.h>
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,14 +15,6 @@ using FilesChosen = std::function<void(std::vector<std::string> paths)>;
 // (*.pdf in any letter case). `done` gets the chosen local paths in order, or none when the user
 // cancels. Returns at once; `done` runs later on the main thread. Main thread only.
 void ShowOpenFileDialog(GtkWindow* parent, FilesChosen done);
-
-using SavePathChosen = std::function<void(std::optional<std::string> path)>;
-
-// Shows the native save dialog over `parent`, starting at `suggested` (its folder, when that
-// exists, and its file name), with the filter "PDF" and the desktop's question before a file is
-// replaced. `done` gets the chosen local path, or none when the user cancels. Returns at once;
-// `done` runs later on the main thread. Main thread only.
-void ShowSaveFileDialog(GtkWindow* parent, const std::string& suggested, SavePathChosen done);
 
 }  // namespace pellam
 

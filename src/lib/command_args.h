@@ -55,6 +55,15 @@ class Arguments {
     return *result;
   }
 
+  // A JSON string naming a file by its absolute path: the page's working folder is no place
+  // anybody chose.
+  Result<std::string> AbsolutePath(std::string_view key) const {
+    auto path = String(key);
+    if (path && (path->empty() || path->front() != '/'))
+      return Fail(Describe(key) + " must be an absolute path");
+    return path;
+  }
+
   // An optional JSON string, none when absent.
   Result<std::optional<std::string>> OptionalString(std::string_view key) const {
     if (!args_.is_object() || !args_.contains(key))

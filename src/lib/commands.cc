@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -9,6 +10,7 @@
 
 #include "src/lib/command_args.h"
 #include "src/lib/form_commands.h"
+#include "src/lib/annotation_json.h"
 #include "src/lib/json_records.h"
 #include "src/pdfium/channel.h"
 #include "src/pdfium/page_requests.h"
@@ -86,6 +88,66 @@ void PageTextLayout(const Command& command, CommandDone done) {
 
 void PageLinks(const Command& command, CommandDone done) {
   SendPageRequest<PageLinksRequest, std::vector<PageLink>>(command, std::move(done));
+}
+
+void PageAnnotations(const Command& command, CommandDone done) {
+  SendPageRequest<PageAnnotationsRequest, std::vector<Annotation>>(command, std::move(done));
+}
+
+// The attached files found so far by a listing that goes on stretch by stretch, so that the
+// requests of the pages in view are served between stretches.
+struct AttachmentListing {
+  EngineSender sender;
+  DocumentId id;
+  std::vector<AttachmentInfo> found;
+  CommandDone done;
+};
+
+void ListAttachmentsFrom(std::shared_ptr<AttachmentListing> listing, uint64_t first_page) {
+  const EngineSender sender = listing->sender;
+  AttachmentsRequest request{
+      .id = listing->id, .first_page = first_page, .listed_before = listing->found.size()};
+  SendRequest(sender, std::move(request), [listing](const Result<AttachmentBatch>& batch) {
+    if (!batch)
+      return listing->done(Fail(batch.error()));
+    listing->found.insert(listing->found.end(), batch->attachments.begin(),
+                          batch->attachments.end());
+    if (batch->complete)
+      return listing->done(ToJson(listing->found));
+    ListAttachmentsFrom(listing, batch->next_page);
+  });
+}
+
+void DocumentAttachments(const Command& command, CommandDone done) {
+  auto id = command.args.Id();
+  if (!id)
+    return done(Fail(id.error()));
+  ListAttachmentsFrom(std::make_shared<AttachmentListing>(AttachmentListing{
+                          .sender = command.state.sender, .id = *id, .done = std::move(done)}),
+                      /*first_page=*/0);
+}
+
+void SaveAttachmentTo(const Command& command, CommandDone done) {
+  auto id = command.args.Id();
+  if (!id)
+    return done(Fail(id.error()));
+  auto index = command.args.Integer("index", kMaxIndex);
+  if (!index)
+    return done(Fail(index.error()));
+  auto path = command.args.AbsolutePath("path");
+  if (!path)
+    return done(Fail(path.error()));
+  SendRequest(command.state.sender,
+              SaveAttachmentRequest{.id = *id, .index = *index, .path = std::move(*path)},
+              AnswerWithJson<std::monostate>(std::move(done)));
+}
+
+void DocumentPropertiesOf(const Command& command, CommandDone done) {
+  auto id = command.args.Id();
+  if (!id)
+    return done(Fail(id.error()));
+  SendRequest(command.state.sender, PropertiesRequest{.id = *id},
+              AnswerWithJson<DocumentProperties>(std::move(done)));
 }
 
 void PageLabelsOf(const Command& command, CommandDone done) {
@@ -185,6 +247,10 @@ constexpr std::pair<std::string_view, CommandHandler> kCommands[] = {
     {"page_links", PageLinks},
     {"page_labels", PageLabelsOf},
     {"outline_target", OutlineTarget},  // where an outline entry leads on its page
+    {"page_annotations", PageAnnotations},
+    {"document_attachments", DocumentAttachments},
+    {"save_attachment", SaveAttachmentTo},
+    {"document_properties", DocumentPropertiesOf},
     {"search_pages", SearchPages},
     {"take_launch_path", TakeLaunchPath},
     {"take_other_launch_files", TakeOtherLaunchFiles},

@@ -16,7 +16,8 @@ using CommandResult = Result<std::string>;  // the result as JSON text, or the e
 using CommandDone = std::function<void(CommandResult)>;
 
 // True for the back-end commands: open_document, close_document, document_outline, page_text,
-// page_text_layout, page_links, page_labels, outline_target, search_pages, take_launch_path,
+// page_text_layout, page_links, page_labels, outline_target, page_annotations,
+// document_attachments, save_attachment, document_properties, search_pages, take_launch_path,
 // take_other_launch_files, set_visible_pages, document_form_fields, set_form_value, save_copy.
 bool IsBackendCommand(std::string_view name);
 

@@ -49,7 +49,7 @@ void SaveCopy(const Command& command, CommandDone done) {
   auto id = command.args.Id();
   if (!id)
     return done(Fail(id.error()));
-  auto path = command.args.String("path");
+  auto path = command.args.AbsolutePath("path");
   if (!path)
     return done(Fail(path.error()));
   SendRequest(command.state.sender, SaveCopyRequest{.id = *id, .path = std::move(*path)},

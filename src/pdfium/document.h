@@ -50,6 +50,8 @@ class SourceFile {
   bool Unchanged() const;
   // The file as it was opened.
   FileIdentity identity() const;
+  // Its length in bytes when it was opened.
+  uint64_t size() const { return access_.file_length; }
   // Reads fail once `budget` has run out, until it is set to null; the budget outlives its use.
   void LimitReads(ReadBudget* budget) { budget_ = budget; }
   // "%PDF-" is somewhere in the first 1,024 bytes, where readers look for a PDF's header.
@@ -102,6 +104,10 @@ class OpenDocument {
   // The document's file is as it was at open (see SourceFile::Unchanged), and which file it is.
   bool SourceUnchanged() const { return file_->Unchanged(); }
   FileIdentity SourceIdentity() const { return file_->identity(); }
+  // The file's length at open, and the engine's access record to it (for a second reader of the
+  // same bytes, such as an availability check; valid while the document is open).
+  uint64_t SourceSize() const { return file_->size(); }
+  FpdfFileAccess* SourceAccess() { return file_->access(); }
 
   // Page `index`, from the kept pages or loaded afresh: PageIndexOutOfBounds at or beyond the
   // listed pages, a FileError engine failure once the file has been rewritten (a page, even a

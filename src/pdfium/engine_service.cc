@@ -3,6 +3,9 @@
 #include <memory>
 
 #include "src/pdfium/forms/save_copy.h"
+#include "src/pdfium/annotations/attachments.h"
+#include "src/pdfium/annotations/document_properties.h"
+#include "src/pdfium/annotations/page_annotations.h"
 #include "src/pdfium/library.h"
 #include "src/pdfium/open_failure.h"
 #include "src/pdfium/page_labels.h"
@@ -99,6 +102,36 @@ void EngineService::Handle(PageLabelsRequest& request) {
 void EngineService::Handle(OutlineTargetRequest& request) {
   if (OpenDocument* doc = Lookup(request))
     request.reply.Send(ReadOutlineTarget(*doc, request.path));
+}
+
+void EngineService::Handle(PageAnnotationsRequest& request) {
+  if (OpenDocument* doc = Lookup(request))
+    request.reply.Send(ReadPageAnnotations(*doc, request.page));
+}
+
+void EngineService::Handle(AttachmentsRequest& request) {
+  if (OpenDocument* doc = Lookup(request))
+    request.reply.Send(ListAttachments(*doc, request.first_page, request.listed_before));
+}
+
+void EngineService::Handle(SaveAttachmentRequest& request) {
+  OpenDocument* doc = Lookup(request);
+  if (!doc)
+    return;
+  // No open document's file is ever written over, whichever document the file comes from.
+  std::vector<FileIdentity> open;
+  for (const auto& [id, entry] : registry_)
+    open.push_back(entry->SourceIdentity());
+  Result<void> saved = SaveAttachment(*doc, request.index, request.path, open);
+  if (!saved)
+    request.reply.Send(Fail(std::move(saved.error())));
+  else
+    request.reply.Send(std::monostate{});
+}
+
+void EngineService::Handle(PropertiesRequest& request) {
+  if (OpenDocument* doc = Lookup(request))
+    request.reply.Send(ReadDocumentProperties(*doc));
 }
 
 void EngineService::Handle(SearchRequest& request) {

@@ -34,6 +34,10 @@ class EngineService : public RequestHandler {
   void Handle(PageLinksRequest& request);
   void Handle(PageLabelsRequest& request);
   void Handle(OutlineTargetRequest& request);
+  void Handle(PageAnnotationsRequest& request);
+  void Handle(AttachmentsRequest& request);
+  void Handle(SaveAttachmentRequest& request);
+  void Handle(PropertiesRequest& request);
   void Handle(SearchRequest& request);
   void Handle(RenderRequest& request);
   void Handle(RegionRenderRequest& request);

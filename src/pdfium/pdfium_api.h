@@ -4,6 +4,7 @@
 // Our own declarations of the part of the engine's C interface that this program uses. The
 // library is never linked: every entry point is looked up by name at run time (library.cc).
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pellam {
@@ -23,6 +24,7 @@ struct fpdf_action_t;
 struct fpdf_pagelink_t;
 struct fpdf_pageobject_t;
 struct fpdf_annotation_t;
+struct fpdf_attachment_t;
 
 using FpdfDocument = fpdf_document_t*;
 using FpdfPage = fpdf_page_t*;
@@ -37,6 +39,8 @@ using FpdfAction = fpdf_action_t*;
 using FpdfPageLink = fpdf_pagelink_t*;  // the web addresses found in a page's text
 using FpdfPageObject = fpdf_pageobject_t*;
 using FpdfAnnotation = fpdf_annotation_t*;
+using FpdfAttachment = fpdf_attachment_t*;  // an embedded file, valid while its document is open
+using FpdfAvail = void*;                    // a document availability provider
 using FpdfBool = int;
 
 // The custom file-access record: the engine asks for blocks through `get_block` for as long as
@@ -77,6 +81,12 @@ struct FpdfFileWrite {
 struct FpdfPointF {
   float x;
   float y;
+};
+
+// The availability record of FPDFAvail_Create: asked whether a byte range of the file is there.
+struct FpdfFileAvail {
+  int version;  // 1
+  FpdfBool (*is_data_avail)(FpdfFileAvail* self, size_t offset, size_t size);
 };
 
 struct FpdfSizeF {
@@ -132,6 +142,10 @@ inline constexpr int kFpdfFieldMultiSelect = 1 << 21;
 
 // A save that writes the whole document anew (FPDF_SaveAsCopy).
 inline constexpr unsigned long kFpdfSaveWhole = 2;
+inline constexpr int kFpdfAnnotFlagNoView = 1 << 5;
+
+// FPDFAvail_IsLinearized.
+inline constexpr int kFpdfLinearized = 1;
 
 // Kinds of action (FPDFAction_GetType).
 inline constexpr unsigned long kFpdfActionGoTo = 1;
@@ -250,7 +264,24 @@ inline constexpr unsigned long kFpdfViewFitBH = 7;
   X(FORM_ReplaceSelection, void, FpdfForm, FpdfPage, const uint16_t*)                              \
   X(FORM_OnChar, FpdfBool, FpdfForm, FpdfPage, int, int)                                           \
   X(FORM_SetIndexSelected, FpdfBool, FpdfForm, FpdfPage, int, FpdfBool)                            \
-  X(FPDF_SaveAsCopy, FpdfBool, FpdfDocument, FpdfFileWrite*, unsigned long)
+  X(FPDF_SaveAsCopy, FpdfBool, FpdfDocument, FpdfFileWrite*, unsigned long)                        \
+  X(FPDFPage_GetAnnotIndex, int, FpdfPage, FpdfAnnotation)                                         \
+  X(FPDFAnnot_GetStringValue, unsigned long, FpdfAnnotation, const char*, uint16_t*,               \
+    unsigned long)                                                                                 \
+  X(FPDFAnnot_GetFileAttachment, FpdfAttachment, FpdfAnnotation)                                   \
+  X(FPDFDoc_GetAttachmentCount, int, FpdfDocument)                                                 \
+  X(FPDFDoc_GetAttachment, FpdfAttachment, FpdfDocument, int)                                      \
+  X(FPDFAttachment_GetName, unsigned long, FpdfAttachment, uint16_t*, unsigned long)               \
+  X(FPDFAttachment_GetDescription, unsigned long, FpdfAttachment, uint16_t*, unsigned long)        \
+  X(FPDFAttachment_GetStringValue, unsigned long, FpdfAttachment, const char*, uint16_t*,          \
+    unsigned long)                                                                                 \
+  X(FPDFAttachment_GetFile, FpdfBool, FpdfAttachment, void*, unsigned long, unsigned long*)        \
+  X(FPDF_GetFileVersion, FpdfBool, FpdfDocument, int*)                                             \
+  X(FPDF_GetSecurityHandlerRevision, int, FpdfDocument)                                            \
+  X(FPDFCatalog_IsTagged, FpdfBool, FpdfDocument)                                                  \
+  X(FPDFAvail_Create, FpdfAvail, FpdfFileAvail*, FpdfFileAccess*)                                  \
+  X(FPDFAvail_IsLinearized, int, FpdfAvail)                                                        \
+  X(FPDFAvail_Destroy, void, FpdfAvail)
 
 // The bound entry points.
 struct PdfiumApi {

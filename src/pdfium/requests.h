@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "src/pdfium/annotations/annotation_records.h"
 #include "src/pdfium/records.h"
 #include "src/pdfium/reply.h"
 #include "src/pdfium/search_folding.h"
@@ -64,6 +65,34 @@ struct OutlineTargetRequest {
   Reply<std::optional<PageTarget>> reply{};
   DocumentId id = 0;
   std::vector<uint64_t> path;
+};
+
+// The page's annotations that carry text for a reader.
+struct PageAnnotationsRequest {
+  Reply<std::vector<Annotation>> reply{};
+  DocumentId id = 0;
+  uint64_t page = 0;
+};
+
+// One stretch of the document's attached files (ListAttachments).
+struct AttachmentsRequest {
+  Reply<AttachmentBatch> reply{};
+  DocumentId id = 0;
+  uint64_t first_page = 0;
+  size_t listed_before = 0;
+};
+
+// Writes attached file `index` of the listing to a new file at `path`.
+struct SaveAttachmentRequest {
+  Reply<std::monostate> reply{};
+  DocumentId id = 0;
+  uint64_t index = 0;
+  std::string path;
+};
+
+struct PropertiesRequest {
+  Reply<DocumentProperties> reply{};
+  DocumentId id = 0;
 };
 
 struct SearchRequest {
@@ -143,6 +172,10 @@ using EngineRequest = std::variant<OpenRequest,
                                    PageLinksRequest,
                                    PageLabelsRequest,
                                    OutlineTargetRequest,
+                                   PageAnnotationsRequest,
+                                   AttachmentsRequest,
+                                   SaveAttachmentRequest,
+                                   PropertiesRequest,
                                    SearchRequest,
                                    RenderRequest,
                                    RegionRenderRequest,

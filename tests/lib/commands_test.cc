@@ -186,6 +186,37 @@ TEST_F(CommandsTest, LinksLabelsAndOutlineTargetsAnswerTheirRecords) {
   }
 }
 
+TEST_F(CommandsTest, AnnotationsAttachmentsAndPropertiesAnswerTheirRecords) {
+  uint64_t id = Open("/docs/a.pdf");
+  EXPECT_EQ(Call("page_annotations", {{"id", id}, {"page", 0}}),
+            R"([{"kind":"text","x":0.5,"y":0.25,"w":0.125,"h":0.0625,"author":"Ann <b>",)"
+            R"("contents":"line 1\n\"two\"","subject":"Note","modified":null,"replies":[)"
+            R"({"kind":"text","x":0.5,"y":0.25,"w":0.125,"h":0.0625,"author":"Bo",)"
+            R"("contents":"Agreed.","subject":null,"modified":"2021-03-14T10:00:00Z",)"
+            R"("replies":[]}]}])");
+  // Both stretches of the listing, in one answer.
+  EXPECT_EQ(Call("document_attachments", {{"id", id}}),
+            R"([{"name":"data.csv","size":12,"description":"Figures","modified":null,)"
+            R"("page":null},{"name":"photo.png","size":3,"description":null,)"
+            R"("modified":"2020-01-02T03:04:05","page":1}])");
+  EXPECT_EQ(Call("save_attachment", {{"id", id}, {"index", 1}, {"path", "/tmp/out.png"}}),
+            "null");
+  EXPECT_EQ(engine_.last_saved_path(), "/tmp/out.png");
+  EXPECT_EQ(Call("save_attachment", {{"id", id}, {"index", 2}, {"path", "/tmp/out.png"}}),
+            Error("attachment 2 is out of range"));
+  EXPECT_EQ(Call("document_properties", {{"id", id}}),
+            R"({"title":"Report","author":null,"subject":null,"keywords":null,"creator":null,)"
+            R"("producer":null,"created":"2021-03-14T09:26:53+01:00","modified":null,)"
+            R"("version":"1.7","page_count":2,"page_width":612.0,"page_height":792.0,)"
+            R"("file_size":1234,"encrypted":false,"tagged":true,"linearized":false})");
+  for (const char* command :
+       {"page_annotations", "document_attachments", "save_attachment", "document_properties"}) {
+    EXPECT_TRUE(IsBackendCommand(command)) << command;
+    EXPECT_EQ(Call(command, {{"id", 7}, {"page", 0}, {"index", 0}, {"path", "/tmp/x"}}),
+              Error(testing::NotOpenText(7)));
+  }
+}
+
 TEST_F(CommandsTest, SearchPagesPassesTheRangeUnchanged) {
   uint64_t id = Open("/docs/a.pdf");
   constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
@@ -315,6 +346,20 @@ TEST_F(CommandsTest, BadArgumentsFailBeforeTheCommandRuns) {
        {{"id", 1}, {"query", "a"}, {"first", 0}, {"count", 0.5}},
        "argument count of search_pages must be an integer from 0 to 18446744073709551615"},
       {"set_visible_pages", json::object(), "missing argument pages of set_visible_pages"},
+      {"page_annotations", {{"id", 1}}, "missing argument page of page_annotations"},
+      {"document_attachments",
+       {{"id", "1"}},
+       "argument id of document_attachments must be an integer from 0 to 4294967295"},
+      {"save_attachment",
+       {{"id", 1}, {"path", "/tmp/a"}},
+       "missing argument index of save_attachment"},
+      {"save_attachment",
+       {{"id", 1}, {"index", 0}, {"path", "out.csv"}},
+       "argument path of save_attachment must be an absolute path"},
+      {"save_attachment",
+       {{"id", 1}, {"index", 0}, {"path", ""}},
+       "argument path of save_attachment must be an absolute path"},
+      {"document_properties", json::object(), "missing argument id of document_properties"},
   };
   const char* kBadPages =
       "argument pages of set_visible_pages must be a list of at most 10000 [id, page] pairs of "

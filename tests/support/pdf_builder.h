@@ -73,6 +73,21 @@ struct FixturePage {
   // and the other fields are ignored.
   bool missing = false;
   std::vector<FixtureLink> links;  // written as its /Annots, after a text field's widget
+  // Other annotations, written after the links: each the inside of a dictionary written verbatim,
+  // e.g. "/Subtype /Text /Rect [10 10 30 30] /Contents (Hi)". Each "{page N}" in it becomes a
+  // reference to page N's object, "{annot K}" to the K-th annotation of this list and
+  // "{file K}" to FixtureDoc::files[K]'s file specification.
+  std::vector<std::string> annotations;
+};
+
+// A file embedded in the document: an embedded file stream with its /Params, and a file
+// specification that refers to it.
+struct FixtureFile {
+  std::string name;  // its /F and /UF, as a text string
+  std::string data;  // written as is, unfiltered
+  std::optional<std::string> description;  // /Desc, as a text string
+  std::optional<std::string> mod_date;     // /Params /ModDate, as a literal string
+  bool in_name_tree = true;  // listed in the catalog's embedded-files name tree, in order
 };
 
 // One item of a well-formed outline tree, written with /Parent, /Prev, /Next, /First, /Last and
@@ -135,6 +150,14 @@ struct FixtureDoc {
   // Written as the /Count of the page tree's root instead of the true number of pages, as a
   // damaged or hostile file may claim.
   std::optional<int> claimed_page_count;
+  std::vector<FixtureFile> files;
+  // Entries written verbatim into the information dictionary after /Title, e.g.
+  // "/Author (Ann) /CreationDate (D:20210314092653+01'00')"; the trailer gets an /Info when
+  // these or `title_literal` are given.
+  std::string info_entries;
+  // Entries written verbatim into the catalog, e.g. "/MarkInfo << /Marked true >>".
+  std::string catalog_entries;
+  std::string header_version = "1.7";  // the "%PDF-" header's version
 };
 
 // The complete file. Page objects come in order; the /Pages tree is balanced with at most 64 kids

@@ -2,6 +2,8 @@ import { answerClose, closeTab } from "./forms/closing";
 import { UnsavedDialog } from "./forms/UnsavedDialog";
 import { useForms } from "./forms/useForms";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { addPropertiesMenuItem } from "./annotations/menuItems";
+import { PropertiesDialog } from "./annotations/PropertiesDialog";
 import { onHostEvent } from "./bridge";
 import { AboutDialog } from "./chrome/AboutDialog";
 import { ShortcutsDialog } from "./chrome/ShortcutsDialog";
@@ -67,6 +69,7 @@ export function App({ services, printEnv }: AppProps) {
   // Files of a later start of the program wait with the launch files.
   useLayoutEffect(() => onHostEvent("files-opened", () => void openLaunchFiles(reader, services)), [reader]);
   useEffect(() => followScrolling(reader.memory), [reader]);
+  useEffect(addPropertiesMenuItem, []);
   useLayoutEffect(() => followFileChanges(reader.reloads), [reader]);
   useEffect(() => followHistoryButtons((direction) => reader.goInHistory(direction)), [reader]);
   useLayoutEffect(() => onHostEvent("fullscreen-changed", ({ on }) => fullscreenChanged(reader, on)), [reader]);
@@ -264,6 +267,9 @@ export function App({ services, printEnv }: AppProps) {
         />
       )}
       {state.dialog === "shortcuts" && <ShortcutsDialog onClose={() => showDialog(reader, null)} />}
+      {state.dialog === "properties" && entry && (
+        <PropertiesDialog doc={entry.doc} onClose={() => showDialog(reader, null)} />
+      )}
       {state.dialog === "about" && (
         <AboutDialog invoke={services.invoke} onClose={() => showDialog(reader, null)} />
       )}

@@ -11,6 +11,7 @@ import type {
   SearchHit,
   TextLayout,
 } from "./types";
+import type { Annotation, AttachmentInfo, DocumentProperties } from "./annotations/records";
 
 type NoArgs = Record<string, never>;
 
@@ -31,6 +32,11 @@ export interface Commands {
     args: { id: DocumentId; path: number[] };
     result: { page: number; at: number | null } | null;
   };
+  page_annotations: { args: { id: DocumentId; page: number }; result: Annotation[] };
+  document_attachments: { args: { id: DocumentId }; result: AttachmentInfo[] };
+  /** Writes attached file `index` to a new file at `path` (absolute). */
+  save_attachment: { args: { id: DocumentId; index: number; path: string }; result: null };
+  document_properties: { args: { id: DocumentId }; result: DocumentProperties };
   search_pages: {
     args: {
       id: DocumentId;
@@ -58,6 +64,8 @@ export interface Commands {
   files_exist: { args: { paths: string[] }; result: boolean[] };
   open_external: { args: { url: string }; result: null };
   set_fullscreen: { args: { on: boolean }; result: null };
+  /** The desktop's save dialog; the chosen path, or null when cancelled. */
+  choose_save_path: { args: { suggested: string; title?: string }; result: string | null };
   /** The program's name and version, as `--version` prints them. */
   app_info: { args: NoArgs; result: { name: string; version: string } };
   /** Closes the window, which ends the program. */

@@ -59,6 +59,7 @@ describe("decideKey with a document", () => {
     ["r", "ctrl", "reload", true],
     ["ArrowLeft", "alt", "back", true],
     ["ArrowRight", "alt", "forward", true],
+    ["Enter", "alt", "properties", true],
   ])("%s with %j → %s", (key, mods, command, suppress) => {
     expect(press(key, mods)).toEqual({ command, suppress });
   });

@@ -44,6 +44,7 @@ export type KeyCommand =
   | "present-previous"
   | "present-first"
   | "present-last"
+  | "properties"
   | "context-menu"
   /** Alt+1 to Alt+9 in the table; the decision names the tab (`NthTab`). */
   | "nth-tab"
@@ -247,6 +248,14 @@ export const keyTable: readonly KeyRow[] = [
     keys: ["F9"],
     does: "Show or hide the sidebar",
     group: "View",
+    needsDocument: true,
+    suppressWithoutDocument: true,
+  },
+  {
+    command: "properties",
+    keys: ["Alt+Enter"],
+    does: "Document properties",
+    group: "Documents",
     needsDocument: true,
     suppressWithoutDocument: true,
   },

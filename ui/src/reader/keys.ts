@@ -77,6 +77,7 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
       return;
     case "shortcuts":
     case "about":
+    case "properties":
       showDialog(reader, command);
       return;
     case "quit":

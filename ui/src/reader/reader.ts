@@ -11,6 +11,8 @@ import { fileName, isPdfPath, samePath } from "../paths";
 import type { Services } from "../services";
 import type { DocumentId, LinkTarget } from "../types";
 import { viewScale } from "../view/viewLayout";
+import { pageAnnotations } from "../annotations/pageAnnotations";
+import { dropDocumentCaches } from "./documentCaches";
 import { pageLinks } from "../viewer/pageLinks";
 import { textLayouts } from "../viewer/textLayouts";
 import { readDocumentParts } from "./documentParts";
@@ -220,9 +222,7 @@ export class Reader implements FindHost {
       this.services.invoke("close_document", { id }).catch(() => {
         // The tab is gone already; nothing is left to undo.
       });
-      textLayouts().dropDocument(id);
-      pageLinks().dropDocument(id);
-      formStore().drop(id);
+      dropDocumentCaches(id);
     }
     const rest = documents.filter((entry) => entry.doc.id !== id);
     if (activeId !== id) {

@@ -9,6 +9,8 @@
 import { errorText, onHostEvent, type Invoke } from "../bridge";
 import { fileName } from "../paths";
 import type { DocumentId, DocumentInfo } from "../types";
+import { pageAnnotations } from "../annotations/pageAnnotations";
+import { dropDocumentCaches } from "./documentCaches";
 import { pageLinks } from "../viewer/pageLinks";
 import { textLayouts } from "../viewer/textLayouts";
 import { keptRotation } from "./memory";
@@ -245,9 +247,7 @@ export class Reloader {
     this.invoke("close_document", { id }).catch(() => {
       // Nothing holds the document any more; a failed close leaves nothing to undo.
     });
-    textLayouts().dropDocument(id);
-    pageLinks().dropDocument(id);
-    formStore().drop(id);
+    dropDocumentCaches(id);
   }
 
   private setHint(path: string, reloading: boolean): void {

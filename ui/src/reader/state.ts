@@ -46,10 +46,10 @@ export interface ScrollRequest {
   viewAt?: number;
 }
 
-export type SidebarTab = "pages" | "contents" | "results";
+export type SidebarTab = "pages" | "contents" | "results" | "attachments";
 
 /** A dialog of the window's own (printing has its own state). */
-export type ChromeDialog = "shortcuts" | "about";
+export type ChromeDialog = "shortcuts" | "about" | "properties";
 
 export interface ReaderState {
   documents: DocumentEntry[];

@@ -1,5 +1,6 @@
 import { useLayoutEffect, useState } from "preact/hooks";
 import type { PageBox } from "../layout";
+import { AnnotationLayer } from "../annotations/AnnotationLayer";
 import { pure } from "../pure";
 import { FormLayer, usePageRevision } from "../forms/FormLayer";
 import { revisionOf, tileUrl } from "../tiles";
@@ -140,6 +141,17 @@ function PageViewContent(props: PageViewProps) {
         )),
       )}
       </div>
+      {/* Upright over the turned overlays, so that popups read upright; above the links. */}
+      {shown !== null && (
+        <AnnotationLayer
+          doc={doc}
+          index={index}
+          width={box.width}
+          height={box.height}
+          rotation={rotation}
+          urgent={priority === TilePriority.Visible}
+        />
+      )}
       {failed && <div class="page-error">Could not render page {n}</div>}
     </div>
   );
