@@ -11,6 +11,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -178,6 +179,8 @@ auto AnswerWithJson(CommandDone done) {
   return [done = std::move(done)](Result<T> result) {
     if (!result)
       done(Fail(std::move(result.error())));
+    else if constexpr (std::is_same_v<T, std::monostate>)
+      done("null");
     else if constexpr (std::is_same_v<T, std::string>)
       done(StringToJson(*result));
     else

@@ -76,8 +76,6 @@ export interface Commands {
   set_form_value: { args: { id: DocumentId; name: string; value: string }; result: FormField[] };
   /** Writes the document with its current values to a new file. */
   save_copy: { args: { id: DocumentId; path: string }; result: null };
-  /** The desktop's save dialog; the chosen path, or null. */
-  choose_save_path: { args: { suggested: string }; result: string | null };
   /** While on, closing the window from the desktop sends "close-requested" instead. */
   set_close_guard: { args: { on: boolean }; result: null };
   close_window: { args: NoArgs; result: null };

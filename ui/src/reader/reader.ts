@@ -2,7 +2,6 @@
 // look (never as it was when they began), and change the document list at once, so that an
 // operation that follows immediately already sees the change.
 
-import { formStore } from "../forms/formStore";
 import { errorText } from "../bridge";
 import type { FindOptions } from "../find/options";
 import { steppedZoom, zoomOfScale, type FitMode, type Size } from "../layout";
@@ -11,10 +10,7 @@ import { fileName, isPdfPath, samePath } from "../paths";
 import type { Services } from "../services";
 import type { DocumentId, LinkTarget } from "../types";
 import { viewScale } from "../view/viewLayout";
-import { pageAnnotations } from "../annotations/pageAnnotations";
 import { dropDocumentCaches } from "./documentCaches";
-import { pageLinks } from "../viewer/pageLinks";
-import { textLayouts } from "../viewer/textLayouts";
 import { readDocumentParts } from "./documentParts";
 import { FindDriver, type FindHost } from "./find";
 import { openLaunchFiles } from "./launch";

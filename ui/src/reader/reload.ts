@@ -9,10 +9,7 @@
 import { errorText, onHostEvent, type Invoke } from "../bridge";
 import { fileName } from "../paths";
 import type { DocumentId, DocumentInfo } from "../types";
-import { pageAnnotations } from "../annotations/pageAnnotations";
 import { dropDocumentCaches } from "./documentCaches";
-import { pageLinks } from "../viewer/pageLinks";
-import { textLayouts } from "../viewer/textLayouts";
 import { keptRotation } from "./memory";
 import type { BannerMessage } from "./messages";
 import { readDocumentParts, type DocumentParts } from "./documentParts";
