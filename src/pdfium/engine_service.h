@@ -2,6 +2,7 @@
 #define PELLAM_PDFIUM_ENGINE_SERVICE_H_
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "src/pdfium/document.h"
@@ -33,6 +34,8 @@ class EngineService : public RequestHandler {
   void Handle(SearchRequest& request);
   void Handle(RenderRequest& request);
   void Handle(RegionRenderRequest& request);
+  void Handle(DocumentInfoRequest& request);
+  void Handle(PrintPageRequest& request);
 
   // Answers a render: its error, or its pixels finished and encoded beside the worker.
   void FinishRender(Result<RenderedPage> rendered, Reply<PngBytes>& reply, uint64_t page);
@@ -51,6 +54,7 @@ class EngineService : public RequestHandler {
   // are closed, since they hold only plain pixels.
   EncodeThread encoder_;
   std::unordered_map<DocumentId, std::unique_ptr<OpenDocument>> registry_;
+  std::unordered_map<DocumentId, std::string> paths_;  // as each open asked for it
   SearchTextCache search_texts_{kSearchTextBytes};
 };
 
