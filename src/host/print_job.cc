@@ -38,7 +38,8 @@ bool IsLandscape(GtkPageOrientation orientation) {
 }
 
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first{}, second{};
+  struct stat first {
+  }, second{};
   return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
          first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
@@ -57,17 +58,20 @@ std::optional<std::string> OutputFile(GtkPrintSettings* settings) {
 
 // The pages the operation will ask for, in order, as far as its settings tell: for rendering the
 // next page while the current one is written out. A wrong guess costs one render.
-std::vector<int> PagesToPrint(GtkPrintSettings* settings, int page_count, std::optional<int> current) {
+std::vector<int> PagesToPrint(GtkPrintSettings* settings,
+                              int page_count,
+                              std::optional<int> current) {
   std::vector<int> pages;
-  GtkPrintPages which = settings ? gtk_print_settings_get_print_pages(settings) : GTK_PRINT_PAGES_ALL;
+  GtkPrintPages which =
+      settings ? gtk_print_settings_get_print_pages(settings) : GTK_PRINT_PAGES_ALL;
   if (which == GTK_PRINT_PAGES_CURRENT && current) {
     pages.push_back(*current);
   } else if (which == GTK_PRINT_PAGES_RANGES) {
     gint count = 0;
     GtkPageRange* ranges = gtk_print_settings_get_page_ranges(settings, &count);
     for (gint i = 0; i < count; ++i) {
-      for (int page = std::max(ranges[i].start, 0);
-           page <= std::min(ranges[i].end, page_count - 1); ++page)
+      for (int page = std::max(ranges[i].start, 0); page <= std::min(ranges[i].end, page_count - 1);
+           ++page)
         pages.push_back(page);
     }
     g_free(ranges);
@@ -115,7 +119,8 @@ class PrintJob : public std::enable_shared_from_this<PrintJob> {
     std::unique_ptr<char, GFreeDeleter> name(g_path_get_basename(info_.path.c_str()));
     gtk_print_operation_set_job_name(op, name.get());
     gtk_print_operation_set_n_pages(op, static_cast<gint>(pages_.size()));
-    if (auto current = std::find(pages_.begin(), pages_.end(), source_.current_page.value_or(~0ull));
+    if (auto current =
+            std::find(pages_.begin(), pages_.end(), source_.current_page.value_or(~0ull));
         current != pages_.end()) {
       current_ = static_cast<int>(current - pages_.begin());
       gtk_print_operation_set_current_page(op, *current_);
@@ -195,7 +200,8 @@ class PrintJob : public std::enable_shared_from_this<PrintJob> {
   static void OnDone(GtkPrintOperation* op, GtkPrintOperationResult result, gpointer data) {
     auto* job = static_cast<PrintJob*>(data);
     if (result == GTK_PRINT_OPERATION_RESULT_APPLY) {
-      LastChoices().settings = RefPtr<GtkPrintSettings>::Share(gtk_print_operation_get_print_settings(op));
+      LastChoices().settings =
+          RefPtr<GtkPrintSettings>::Share(gtk_print_operation_get_print_settings(op));
       LastChoices().page_setup =
           RefPtr<GtkPageSetup>::Share(gtk_print_operation_get_default_page_setup(op));
       job->Finish(PrintOutcome::kPrinted);
@@ -277,8 +283,8 @@ class PrintJob : public std::enable_shared_from_this<PrintJob> {
     if (at == plan_.end() || ++at == plan_.end() || error_)
       return;
     const int next = *at;
-    auto setup = RefPtr<GtkPageSetup>::Adopt(
-        gtk_page_setup_copy(gtk_print_context_get_page_setup(context)));
+    auto setup =
+        RefPtr<GtkPageSetup>::Adopt(gtk_page_setup_copy(gtk_print_context_get_page_setup(context)));
     if (layout_.auto_rotate)
       TurnSheet(next, setup.get());
     const PrintBox printable{gtk_page_setup_get_page_width(setup.get(), GTK_UNIT_POINTS),
@@ -291,7 +297,8 @@ class PrintJob : public std::enable_shared_from_this<PrintJob> {
     std::weak_ptr<PrintJob> job = weak_from_this();
     const uint64_t serial = render.serial;
     SendRequest(source_.sender,
-                PrintPageRequest{.id = source_.id, .page = DocumentPage(render.page), .width = render.width},
+                PrintPageRequest{
+                    .id = source_.id, .page = DocumentPage(render.page), .width = render.width},
                 [job, serial](Result<RenderedPage> result) {
                   auto arrived = std::make_shared<Result<RenderedPage>>(std::move(result));
                   RunOnMainThread([job, serial, arrived] {
@@ -451,8 +458,8 @@ void PrintWithDialog(GtkWindow* parent, PrintSource source, PrintDone done) {
 
 void PrintToPdf(PrintSource source, const PdfExport& target, PrintDone done) {
   PrintSource kept = source;
-  auto paper = std::make_shared<PaperSize>(target.paper ? gtk_paper_size_copy(target.paper)
-                                                        : nullptr);
+  auto paper =
+      std::make_shared<PaperSize>(target.paper ? gtk_paper_size_copy(target.paper) : nullptr);
   WithDocumentInfo(source, done, [kept, target, paper, done](DocumentInfo info) {
     if (info.pages.empty()) {
       done(Fail("the document has no pages to print"));

@@ -12,7 +12,8 @@ constexpr double kSameSizePoints = 1.5;
 
 struct PaperListDeleter {
   void operator()(GList* list) const {
-    g_list_free_full(list, [](gpointer paper) { gtk_paper_size_free(static_cast<GtkPaperSize*>(paper)); });
+    g_list_free_full(
+        list, [](gpointer paper) { gtk_paper_size_free(static_cast<GtkPaperSize*>(paper)); });
   }
 };
 using PaperList = std::unique_ptr<GList, PaperListDeleter>;
@@ -22,7 +23,8 @@ PaperList StandardPapers() {
 }
 
 bool SameName(std::string_view a, const char* b) {
-  return b != nullptr && a.size() == std::strlen(b) && g_ascii_strncasecmp(a.data(), b, a.size()) == 0;
+  return b != nullptr && a.size() == std::strlen(b) &&
+         g_ascii_strncasecmp(a.data(), b, a.size()) == 0;
 }
 
 // "iso_a4" → "a4", "na_letter" → "letter".
@@ -68,8 +70,8 @@ PaperSize PaperOfPage(PageSize page) {
     return standard;
   const std::string name = std::to_string(static_cast<int>(std::lround(page.width))) + "×" +
                            std::to_string(static_cast<int>(std::lround(page.height))) + " pt";
-  return PaperSize(gtk_paper_size_new_custom("custom", name.c_str(), page.width, page.height,
-                                             GTK_UNIT_POINTS));
+  return PaperSize(
+      gtk_paper_size_new_custom("custom", name.c_str(), page.width, page.height, GTK_UNIT_POINTS));
 }
 
 }  // namespace pellam

@@ -62,8 +62,7 @@ int PrintToFileAndExit(const CommandLine& line) {
   Result<EngineSender> sender = StartEngine(LibraryCandidates(ProcessLibrarySearchInputs()));
   if (!sender)
     return Failed(sender.error());
-  Result<DocumentInfo> info =
-      RoundTrip(*sender, OpenRequest{.path = document, .id = kDocumentId});
+  Result<DocumentInfo> info = RoundTrip(*sender, OpenRequest{.path = document, .id = kDocumentId});
   if (!info)
     return Failed(info.error());
   std::vector<PageSpan> pages;

@@ -20,7 +20,7 @@ Result<int> PageNumber(std::string_view text) {
 struct TextOption {
   std::string_view name;
   std::string_view value;  // what the value is, for the message when it is missing
-  std::optional<std::string> CommandLine::* field;
+  std::optional<std::string> CommandLine::*field;
 };
 
 constexpr TextOption kTextOptions[] = {
@@ -37,7 +37,7 @@ Result<bool> TakeTextOption(const std::vector<std::string>& argv, size_t& i, Com
     const bool joined = arg.starts_with(std::string(option.name) + "=");
     if (arg != option.name && !joined)
       continue;
-    std::string value = joined ? std::string(arg.substr(option.name.size() + 1))
+    std::string value = joined                ? std::string(arg.substr(option.name.size() + 1))
                         : i + 1 < argv.size() ? argv[++i]
                                               : "";
     if (value.empty())

@@ -31,8 +31,7 @@ std::string PageCount(uint64_t count) {
 }  // namespace
 
 Result<std::vector<PageSpan>> ParsePageRanges(std::string_view text, uint64_t page_count) {
-  const std::string malformed =
-      "\"" + std::string(text) + "\" is not a page range such as 1-3,7";
+  const std::string malformed = "\"" + std::string(text) + "\" is not a page range such as 1-3,7";
   std::vector<PageSpan> spans;
   for (size_t start = 0; start <= text.size();) {
     size_t comma = text.find(',', start);
@@ -49,10 +48,9 @@ Result<std::vector<PageSpan>> ParsePageRanges(std::string_view text, uint64_t pa
     if (!first || !last || *last < *first)
       return Fail(malformed);
     if (*first < 1 || *last > page_count) {
-      const std::string pages = *first == *last
-                                    ? "page " + std::to_string(*first) + " is"
-                                    : "pages " + std::to_string(*first) + "-" +
-                                          std::to_string(*last) + " are";
+      const std::string pages = *first == *last ? "page " + std::to_string(*first) + " is"
+                                                : "pages " + std::to_string(*first) + "-" +
+                                                      std::to_string(*last) + " are";
       return Fail(pages + " outside the document (" + PageCount(page_count) + ")");
     }
     spans.push_back({.first = *first - 1, .last = *last - 1});

@@ -129,15 +129,17 @@ void EngineService::Handle(RegionRenderRequest& request) {
 
 void EngineService::Handle(DocumentInfoRequest& request) {
   if (OpenDocument* doc = Lookup(request)) {
-    request.reply.Send(DocumentInfo{
-        .id = request.id, .path = paths_[request.id], .title = doc->Title(), .pages = doc->pages()});
+    request.reply.Send(DocumentInfo{.id = request.id,
+                                    .path = paths_[request.id],
+                                    .title = doc->Title(),
+                                    .pages = doc->pages()});
   }
 }
 
 void EngineService::Handle(PrintPageRequest& request) {
   if (OpenDocument* doc = Lookup(request))
-    request.reply.Send(RenderPage(*doc, request.page, request.width, /*quarter_turns=*/0,
-                                  PageStyle::kPrint));
+    request.reply.Send(
+        RenderPage(*doc, request.page, request.width, /*quarter_turns=*/0, PageStyle::kPrint));
 }
 
 void EngineService::FinishRender(Result<RenderedPage> rendered,

@@ -3,8 +3,6 @@ import { onHostEvent } from "./bridge";
 import { decideKey, isTextField } from "./keyboard";
 import { fileName } from "./paths";
 import { Presentation } from "./present/Presentation";
-import { PrintDialog } from "./print/PrintDialog";
-import type { PrintEnvironment } from "./print/printJob";
 import { runKeyCommand } from "./reader/keys";
 import { openLaunchFiles } from "./reader/launch";
 import { followScrolling } from "./reader/memory";
@@ -32,8 +30,6 @@ import { Viewer } from "./viewer/Viewer";
 
 export interface AppProps {
   services: Services;
-  /** Where printing puts its content and how it loads page images; the page's own by default. */
-  printEnv?: PrintEnvironment;
 }
 
 export function shortcutPrefix(userAgent: string): string {
@@ -41,7 +37,7 @@ export function shortcutPrefix(userAgent: string): string {
 }
 
 /** The root view: the whole interface, drawn from the reader's state. */
-export function App({ services, printEnv }: AppProps) {
+export function App({ services }: AppProps) {
   const reader = readerFor(services);
   const [state, setState] = useState(reader.state);
 
@@ -69,7 +65,6 @@ export function App({ services, printEnv }: AppProps) {
       const current = reader.state;
       const decision = decideKey(event, {
         hasDocument: activeTab(current) !== null,
-        printOpen: current.printOpen,
         inTextField: isTextField(event.target),
         presenting: current.presenting !== null,
       });
@@ -223,16 +218,6 @@ export function App({ services, printEnv }: AppProps) {
           rotation={entry.rotation ?? 0}
           onNext={() => stepPresentation(reader, "next")}
           onEnd={() => endPresentation(reader)}
-        />
-      )}
-      {state.printOpen && entry && (
-        <PrintDialog
-          key={entry.doc.id}
-          doc={entry.doc}
-          currentPage={entry.page}
-          onClose={() => reader.closePrint()}
-          print={services.print}
-          {...(printEnv ? { env: printEnv } : {})}
         />
       )}
     </div>

@@ -48,6 +48,11 @@ export interface Commands {
   files_exist: { args: { paths: string[] }; result: boolean[] };
   open_external: { args: { url: string }; result: null };
   set_fullscreen: { args: { on: boolean }; result: null };
+  /**
+   * Opens the desktop's print dialog for the document, offering `current_page` (0-based) as its
+   * current page; answers once the print has ended.
+   */
+  print_document: { args: { id: DocumentId; current_page: number }; result: "printed" | "cancelled" };
 }
 
 export type CommandName = keyof Commands;

@@ -12,7 +12,7 @@ function press(key: string, mods: Mods, context: Partial<KeyContext> = {}) {
       shiftKey: mods.includes("shift"),
       altKey: mods === "alt",
     },
-    { hasDocument: true, printOpen: false, inTextField: false, ...context },
+    { hasDocument: true, inTextField: false, ...context },
   );
 }
 
@@ -85,14 +85,6 @@ describe("decideKey without a document", () => {
   it("leaves the other keys alone", () => {
     for (const [key, mods] of [["F3", ""], ["=", "ctrl"], ["0", "ctrl"], ["n", ""], ["Escape", ""]] as const) {
       expect(press(key, mods, none)).toEqual({ command: null, suppress: false });
-    }
-  });
-});
-
-describe("decideKey while printing", () => {
-  it("ignores every key", () => {
-    for (const [key, mods] of [["w", "ctrl"], ["Tab", "ctrl"], ["n", ""], ["o", "ctrl"]] as const) {
-      expect(press(key, mods, { printOpen: true })).toEqual({ command: null, suppress: false });
     }
   });
 });

@@ -43,7 +43,6 @@ export interface KeyInput {
 
 export interface KeyContext {
   hasDocument: boolean;
-  printOpen: boolean;
   /** The key comes from a single-line input box or a text area. */
   inTextField: boolean;
   /** A presentation runs: its keys step through the pages, and the others do nothing. */
@@ -89,9 +88,6 @@ function decidePresentationKey(event: KeyInput): KeyDecision {
 }
 
 export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
-  if (context.printOpen) {
-    return ignore;
-  }
   if (context.presenting) {
     return decidePresentationKey(event);
   }

@@ -1,4 +1,5 @@
 import type { KeyCommand } from "../keyboard";
+import { printActive } from "../print/print";
 import { selectPageText } from "../viewer/textSelection";
 import type { Reader } from "./reader";
 import { activeEntry, activeTab } from "./state";
@@ -27,7 +28,7 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
       reader.openFind();
       return;
     case "print":
-      reader.openPrint();
+      void printActive(reader);
       return;
     case "find-next":
     case "find-previous":

@@ -3,6 +3,7 @@ import { showsLabels } from "../pageLabels";
 import { historyOf } from "../reader/navigation";
 import type { Reader } from "../reader/reader";
 import { activeEntry, type ReaderState } from "../reader/state";
+import { printActive } from "../print/print";
 import { focusViewer } from "./focus";
 import { ViewControls } from "./ViewControls";
 import { zoomChoice, zoomMenu } from "./zoomMenu";
@@ -123,7 +124,7 @@ export function Toolbar({ state, reader }: ToolbarProps) {
           >
             Find
           </button>
-          <button type="button" title="Print (Ctrl+P)" onClick={() => reader.openPrint()}>
+          <button type="button" title="Print (Ctrl+P)" onClick={() => void printActive(reader)}>
             Print
           </button>
           <button
