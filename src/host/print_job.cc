@@ -1,7 +1,5 @@
 #include "src/host/print_job.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <memory>
 #include <numeric>
@@ -13,6 +11,7 @@
 #include "src/host/main_thread.h"
 #include "src/host/print_page_handling.h"
 #include "src/host/print_paper.h"
+#include "src/lib/new_file.h"
 #include "src/pdfium/rendered_page.h"
 
 namespace pellam {
@@ -35,13 +34,6 @@ Choices& LastChoices() {
 bool IsLandscape(GtkPageOrientation orientation) {
   return orientation == GTK_PAGE_ORIENTATION_LANDSCAPE ||
          orientation == GTK_PAGE_ORIENTATION_REVERSE_LANDSCAPE;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {
-  }, second{};
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 // The file a print to a file writes (the dialog's "Print to File"); none for a printer.
@@ -175,10 +167,11 @@ class PrintJob : public std::enable_shared_from_this<PrintJob> {
     auto* job = static_cast<PrintJob*>(data);
     GtkPrintSettings* settings = gtk_print_operation_get_print_settings(op);
     // The dialog's "Print to File" may name the document being printed.
-    if (std::optional<std::string> output = OutputFile(settings);
-        output && SameFile(*output, job->info_.path)) {
-      job->Abort("will not overwrite the open document: " + *output);
-      return;
+    if (std::optional<std::string> output = OutputFile(settings)) {
+      if (std::optional<std::string> refused = RefuseOpenDocument(*output, job->info_.path)) {
+        job->Abort(std::move(*refused));
+        return;
+      }
     }
     job->plan_ = PagesToPrint(settings, static_cast<int>(job->pages_.size()), job->current_);
   }

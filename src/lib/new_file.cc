@@ -17,17 +17,6 @@ std::string CouldNotWrite(const std::string& target, int error) {
   return "could not write " + target + ": " + std::strerror(error);
 }
 
-std::string WillNotOverwrite(const std::string& target) {
-  return "will not overwrite the open document: " + target;
-}
-
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat first {
-  }, second{};
-  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 // ".{name}.{random}.part" in the target's folder: hidden, and never a name the user picked.
 std::string TemporaryName(const std::string& target, uint32_t salt) {
   const size_t slash = target.rfind('/');
@@ -40,9 +29,19 @@ std::string TemporaryName(const std::string& target, uint32_t salt) {
 
 }  // namespace
 
+std::optional<std::string> RefuseOpenDocument(const std::string& target,
+                                              const std::string& open_document) {
+  struct stat written = {};
+  struct stat open = {};
+  if (stat(target.c_str(), &written) == 0 && stat(open_document.c_str(), &open) == 0 &&
+      written.st_dev == open.st_dev && written.st_ino == open.st_ino)
+    return "will not overwrite the open document: " + target;
+  return std::nullopt;
+}
+
 Result<NewFile> NewFile::Create(const std::string& target, const std::string& open_document) {
-  if (SameFile(target, open_document))
-    return Fail(WillNotOverwrite(target));
+  if (std::optional<std::string> refused = RefuseOpenDocument(target, open_document))
+    return Fail(*refused);
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
     std::string temporary = TemporaryName(target, random());
@@ -75,8 +74,8 @@ NewFile::~NewFile() {
 
 Result<void> NewFile::Keep() {
   // Checked again: the target may have become the open document since (a rename, a link).
-  if (SameFile(target_, open_document_))
-    return Fail(WillNotOverwrite(target_));
+  if (std::optional<std::string> refused = RefuseOpenDocument(target_, open_document_))
+    return Fail(*refused);
   if (rename(temporary_.c_str(), target_.c_str()) != 0)
     return Fail(CouldNotWrite(target_, errno));
   temporary_.clear();

@@ -1,11 +1,17 @@
 #ifndef PELLAM_LIB_NEW_FILE_H_
 #define PELLAM_LIB_NEW_FILE_H_
 
+#include <optional>
 #include <string>
 
 #include "src/pdfium/result.h"
 
 namespace pellam {
+
+// "will not overwrite the open document: {target}" when `target` is the open document's own file
+// (the same device and inode, whatever the path: a link, a relative path); none otherwise.
+std::optional<std::string> RefuseOpenDocument(const std::string& target,
+                                              const std::string& open_document);
 
 // A file the reader writes for the user. It is written under a temporary name in the target's
 // folder and renamed into place only once complete, so a failed or cancelled write leaves nothing
