@@ -15,6 +15,7 @@
 #include "src/host/app_config.h"
 #include "src/host/automation.h"
 #include "src/host/bridge.h"
+#include "src/host/color_scheme.h"
 #include "src/host/external_links.h"
 #include "src/host/file_drop.h"
 #include "src/host/file_watch.h"
@@ -247,6 +248,7 @@ int RunApplication(int argc, char** argv) {
     return HandOver(G_APPLICATION(app.get()), launch_files);
   MarkMainThread();  // registering the primary instance has initialised GTK
 
+  FollowDesktopColorScheme();
   RefPtr<WebKitWebContext> context = MakeWebContext();
   RegisterPageScheme(context.get());
   auto content = RefPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());

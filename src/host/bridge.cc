@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/host/app_config.h"
 #include "src/host/external_links.h"
 #include "src/host/file_dialog.h"
 #include "src/host/file_watch.h"
@@ -144,6 +145,22 @@ void PrintDocument(const BridgeTargets& targets, const Json& args, const Pending
   });
 }
 
+std::string AppInfo() {
+  return Json{{"name", config::kProductName}, {"version", config::kVersion}}.dump();
+}
+
+// Closes the window as its close button would, once the answer is on its way; the program ends
+// with the window.
+void Quit(GtkWindow* window, const PendingCall& call) {
+  call.Answer("null");
+  g_idle_add(
+      [](gpointer data) {
+        gtk_window_close(GTK_WINDOW(data));
+        return G_SOURCE_REMOVE;
+      },
+      window);
+}
+
 void Dispatch(const BridgeTargets& targets,
               const std::string& command,
               const Json& args,
@@ -165,6 +182,10 @@ void Dispatch(const BridgeTargets& targets,
     SetFullscreenOf(targets.window, args, call);
   } else if (command == "print_document") {
     PrintDocument(targets, args, call);
+  } else if (command == "app_info") {
+    call.Answer(AppInfo());
+  } else if (command == "quit") {
+    Quit(targets.window, call);
   } else {
     call.Answer(Fail("command " + command + " is not allowed"));
   }

@@ -107,6 +107,19 @@ void AppendLinkTarget(std::string& out, const LinkTarget& target) {
   }
 }
 
+// What a run's `before` puts into the reading text, as a JSON string.
+const char* BreakJson(RunBreak before) {
+  switch (before) {
+    case RunBreak::kSpace:
+      return "\" \"";
+    case RunBreak::kDirect:
+      return "\"\"";
+    case RunBreak::kLine:
+      break;
+  }
+  return "\"\\n\"";
+}
+
 }  // namespace
 
 std::string FloatToJson(float value) {
@@ -198,7 +211,10 @@ std::string ToJson(const TextLayout& layout) {
     AppendString(out, run.text);
     out += ',';
     AppendBoxMembers(out, run.x, run.y, run.w, run.h);
-    out += ",\"angle\":" + std::to_string(run.angle) + '}';
+    out += ",\"angle\":" + std::to_string(run.angle);
+    out += ",\"before\":";
+    out += BreakJson(run.before);
+    out += run.hyphen ? ",\"hyphen\":true}" : ",\"hyphen\":false}";
   }
   out += "]}";
   return out;

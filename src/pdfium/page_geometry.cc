@@ -46,6 +46,13 @@ HitRect PageGeometry::ToFractions(double left, double top, double right, double 
   }
 }
 
+FpdfRectF PageGeometry::PageBox() const {
+  const bool turned = quarter_turns_ % 2 == 1;
+  const float across = turned ? height_ : width_;
+  const float up = turned ? width_ : height_;
+  return FpdfRectF{.left = left_, .top = bottom_ + up, .right = left_ + across, .bottom = bottom_};
+}
+
 DisplayPoint PageGeometry::ToDisplay(double x, double y) const {
   double sx = x - left_, sy = y - bottom_;
   double W = width_, H = height_;

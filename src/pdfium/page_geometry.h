@@ -37,6 +37,9 @@ class PageGeometry {
   // w = (right - left) / W, h = (top - bottom) / H. Not clamped to the page.
   HitRect ToFractions(double left, double top, double right, double bottom) const;
 
+  // The page's box in page space: what the displayed page shows, before it is turned.
+  FpdfRectF PageBox() const;
+
   // A point of page space on the displayed page.
   DisplayPoint ToDisplay(double x, double y) const;
 

@@ -44,17 +44,29 @@ struct SearchHit {
   std::vector<HitRect> rects;  // never empty
 };
 
-// A stretch of a page's text on one baseline, in one font size and one direction, for the page's
-// text layer. (x, y) is the corner where the run begins, at the top of its glyphs (the top-left
-// corner for upright text); w and h are its length and height before it is turned by `angle`.
-// All four are fractions of the displayed page's width and height, like HitRect.
+// How a run follows the one before it in the page's reading text.
+enum class RunBreak {
+  kLine,    // it begins another line (the page's first run too)
+  kSpace,   // it goes on along the same line after a space or a gap
+  kDirect,  // it goes on without a space: the rest of a word broken by a line-end hyphen
+};
+
+// A stretch of a page's text along one line in one direction, for the page's text layer. (x, y)
+// is the corner where the run begins, at the top of its glyphs (the top-left corner for upright
+// text); w and h are its length and height before it is turned by `angle`. All four are
+// fractions of the displayed page's width and height, like HitRect.
 struct TextRun {
-  std::string text;  // words separated by single spaces; no leading or trailing space
+  std::string text;  // words separated by single spaces; no leading or trailing space; right-
+                     // to-left words in the order they are read
   float x = 0;
   float y = 0;
   float w = 0;
   float h = 0;
   int32_t angle = 0;  // the run's direction on the displayed page, degrees clockwise, 0 to 359
+  RunBreak before = RunBreak::kLine;
+  // The text ends in a hyphen that breaks a word at the end of the line; the word goes on in the
+  // next run, and the reading text drops the hyphen.
+  bool hyphen = false;
 };
 
 // A page's runs in the engine's reading order.

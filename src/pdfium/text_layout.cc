@@ -6,13 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "src/pdfium/line_end_hyphen.h"
 #include "src/pdfium/utf16.h"
 
 namespace pellam {
 namespace {
-
-// What the engine reports for a hyphen drawn where a word breaks at the end of a line.
-constexpr char32_t kLineEndHyphen = 0x02;
 
 bool IsLineEnd(char32_t c) {
   return c == '\r' || c == '\n' || c == 0x2028 || c == 0x2029;
@@ -43,27 +41,41 @@ double Radians(int32_t degrees) {
 // bottom of the glyphs.
 class OpenRun {
  public:
-  explicit OpenRun(const LayoutChar& c)
+  OpenRun(const LayoutChar& c, RunBreak before)
       : angle_(c.angle),
         u_{std::cos(Radians(c.angle)), std::sin(Radians(c.angle))},
         n_{-u_.y, u_.x},
         baseline_(Across(c.origin)),
-        font_size_(c.font_size) {
+        font_size_(c.font_size),
+        before_(before) {
     Add(c, /*space_before=*/false);
   }
 
-  // Whether `c` continues this run rather than starting the next.
+  // Whether `c` lies along this run's line: the same angle, and for a character of the run's
+  // size the same baseline; for one of another size, across at least half of the lower of the two.
+  bool OnItsLine(const LayoutChar& c) const {
+    if (c.angle != angle_)
+      return false;
+    auto [u0, u1, n0, n1] = Extent(c);
+    if (SameSize(c.font_size))
+      return std::abs(Across(c.origin) - baseline_) <= 0.3 * std::max(n1_ - n0_, n1 - n0);
+    return std::min(n1, n1_) - std::max(n0, n0_) >= 0.5 * std::min(n1 - n0, n1_ - n0_);
+  }
+
+  // Whether `c` continues this run rather than starting the next: on its line, and next to one
+  // of its ends. A wide gap (the next column of a table) or a step back over the run (the next
+  // line of a block whose line ends the engine did not mark) starts another run.
   bool Continues(const LayoutChar& c) const {
-    if (c.angle != angle_ || !SameSize(c.font_size))
+    if (!OnItsLine(c))
       return false;
     auto [u0, u1, n0, n1] = Extent(c);
     const double em = std::max(n1_ - n0_, n1 - n0);
-    if (std::abs(Across(c.origin) - baseline_) > 0.3 * em)
-      return false;
-    // A wide gap (the next column of a table) or a step back (the next line of a block whose
-    // line ends the engine did not mark) starts another run.
-    return u0 - u1_ <= em && u0 >= u1_ - em;
+    const bool after = u0 - u1_ <= em && u0 >= u1_ - em;
+    const bool before = u0_ - u1 <= em && u1 <= u0_ + em;  // right-to-left, in reading order
+    return after || before;
   }
+
+  bool EndsInLineEndHyphen() const { return ends_in_hyphen_; }
 
   void Add(const LayoutChar& c, bool space_before) {
     auto [u0, u1, n0, n1] = Extent(c);
@@ -76,9 +88,11 @@ class OpenRun {
         text_ += ' ';
     }
     AppendUtf8(text_, c.code);
+    ends_in_hyphen_ = c.line_end_hyphen;
   }
 
-  TextRun Finish(float width, float height) && {
+  // `ends_in_hyphen`: the word of its last hyphen goes on in the next run.
+  TextRun Finish(float width, float height, bool ends_in_hyphen) && {
     // The corner where the run begins, at the top of its glyphs.
     double x = u0_ * u_.x + n0_ * n_.x;
     double y = u0_ * u_.y + n0_ * n_.y;
@@ -87,7 +101,9 @@ class OpenRun {
                    .y = static_cast<float>(y / height),
                    .w = static_cast<float>((u1_ - u0_) / width),
                    .h = static_cast<float>((n1_ - n0_) / height),
-                   .angle = angle_};
+                   .angle = angle_,
+                   .before = before_,
+                   .hyphen = ends_in_hyphen && ends_in_hyphen_};
   }
 
  private:
@@ -121,8 +137,10 @@ class OpenRun {
   DisplayPoint u_, n_;
   double baseline_;
   double font_size_;
+  RunBreak before_;
   double u0_ = 0, u1_ = 0, n0_ = 0, n1_ = 0;
   std::string text_;
+  bool ends_in_hyphen_ = false;
 };
 
 // The character's direction on the displayed page, in whole degrees.
@@ -166,8 +184,10 @@ std::vector<LayoutChar> ReadChars(FpdfTextPage text, const PageGeometry& geometr
         ++i;
       }
     }
-    if (c.code == kLineEndHyphen && !c.generated)
+    if (IsLineEndHyphen(c.code, c.generated)) {
       c.code = '-';
+      c.line_end_hyphen = true;
+    }
     if (c.generated || IsSpace(c.code) || IsLineEnd(c.code) || IsInvisible(c.code)) {
       chars.push_back(c);
       continue;
@@ -197,29 +217,40 @@ std::vector<TextRun> BuildTextRuns(const std::vector<LayoutChar>& chars,
                                    float height) {
   std::vector<TextRun> runs;
   std::optional<OpenRun> run;
+  // Since the last drawn character: a space, a line end.
   bool space = false;
-  auto finish = [&] {
-    if (run)
-      runs.push_back(std::move(*run).Finish(width, height));
-    run.reset();
-    space = false;
-  };
+  bool line_end = false;
   for (const LayoutChar& c : chars) {
     if (IsLineEnd(c.code)) {
-      finish();
-    } else if (c.generated || IsSpace(c.code)) {
-      space = true;
-    } else if (!IsInvisible(c.code)) {
-      if (run && !run->Continues(c))
-        finish();
-      if (run)
-        run->Add(c, space);
-      else
-        run.emplace(c);
-      space = false;
+      line_end = true;
+      continue;
     }
+    if (c.generated || IsSpace(c.code)) {
+      space = true;
+      continue;
+    }
+    if (IsInvisible(c.code))
+      continue;
+    if (!run) {
+      run.emplace(c, RunBreak::kLine);
+    } else if (run->Continues(c)) {
+      // Also across a line end the engine made there: a superscript is no line of its own.
+      run->Add(c, space);
+    } else {
+      // The engine marks the hyphen of a word broken at a line's end, with or without a line end
+      // after it.
+      RunBreak before = RunBreak::kLine;
+      if (!line_end && run->OnItsLine(c))
+        before = RunBreak::kSpace;
+      else if (run->EndsInLineEndHyphen())
+        before = RunBreak::kDirect;
+      runs.push_back(std::move(*run).Finish(width, height, before == RunBreak::kDirect));
+      run.emplace(c, before);
+    }
+    space = line_end = false;
   }
-  finish();
+  if (run)
+    runs.push_back(std::move(*run).Finish(width, height, /*ends_in_hyphen=*/false));
   return runs;
 }
 

@@ -75,10 +75,10 @@ Result<std::string> ReadPageText(OpenDocument& doc, uint64_t index) {
     return Fail(std::move(loaded.error()));
   const PdfiumApi& pdfium = Pdfium();
   const ScopedTextPage& text = loaded->text;
-  float H = pdfium.FPDF_GetPageHeightF(loaded->page.get());
-  float W = pdfium.FPDF_GetPageWidthF(loaded->page.get());
-  double left = std::min(0.0f, W), right = std::max(0.0f, W);
-  double bottom = std::min(0.0f, H), top = std::max(0.0f, H);
+  // The text the page shows: its own box, wherever that lies and however the page is turned.
+  const FpdfRectF box = PageGeometry::Of(loaded->page.get()).PageBox();
+  double left = std::min(box.left, box.right), right = std::max(box.left, box.right);
+  double bottom = std::min(box.bottom, box.top), top = std::max(box.bottom, box.top);
   int n = pdfium.FPDFText_GetBoundedText(text.get(), left, top, right, bottom, nullptr, 0);
   if (n <= 0)
     return std::string();

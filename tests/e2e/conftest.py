@@ -56,12 +56,13 @@ _names = itertools.count(1)
 
 @pytest.fixture
 def launch(display, tmp_path_factory, request):
-    """Starts the program with the given command-line arguments, each in fresh data folders."""
+    """Starts the program with the given command-line arguments (and environment variables
+    added to the tests' own), each in fresh data folders."""
     apps = []
 
-    def start(*args: str) -> App:
+    def start(*args: str, env: dict[str, str] | None = None) -> App:
         name = f"{request.node.name}-{next(_names)}"
-        app = App(display, tmp_path_factory.mktemp("home"), list(args), name=name)
+        app = App(display, tmp_path_factory.mktemp("home"), list(args), name=name, extra_env=env)
         apps.append(app)
         return app
 

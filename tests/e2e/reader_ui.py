@@ -40,8 +40,15 @@ def click(app: App, css: str | None = None, *, xpath: str | None = None) -> None
 
 
 def button(text: str) -> str:
-    """An XPath for the button whose text is `text`."""
-    return f"//button[normalize-space()='{text}']"
+    """An XPath for the button whose text or accessible name is `text`."""
+    return f"//button[normalize-space()='{text}' or @aria-label='{text}']"
+
+
+def choose_from_menu(app: App, label: str) -> None:
+    """Opens the main menu with its button and chooses the item `label`."""
+    click(app, 'button[aria-label="Main menu"]')
+    click(app, xpath=f"//*[@role='menu']//button[.//*[@class='menu-label' and "
+                     f"normalize-space()='{label}']]")
 
 
 def type_text(app: App, text: str) -> None:

@@ -62,13 +62,15 @@ def test_keys_act_on_the_pages_after_leaving_a_control(reader, enter_and_leave, 
 def test_tab_reaches_the_pages_and_arrows_move_in_the_lists(reader):
     reader.execute("document.querySelector('button[title=\"Night mode\"]').focus()")
     stops = []
-    for _ in range(8):
+    for _ in range(9):
         press(reader, [KEYS["Tab"]])
         stops.append(focused(reader))
         if stops[-1] == "viewer":
             break
-    # The active document's tab, "+", the sidebar's chosen tab, the current thumbnail, the pages.
-    assert stops == ["tab-label", "tab-new", "BUTTON", "thumb thumb-current", "viewer"]
+    # The main menu's button, the active document's tab, "+", the sidebar's chosen tab, the
+    # current thumbnail, the pages.
+    assert stops == ["icon-button", "tab-label", "tab-new", "BUTTON", "thumb thumb-current",
+                     "viewer"]
 
     # In the thumbnails, the arrows move the focus and the page along.
     press(reader, ["Shift", KEYS["Tab"]])

@@ -14,7 +14,7 @@ import pytest
 
 from harness import BridgeError, program_environment, program_path, stop_process
 from pdf_writer import write_pdf
-from reader_ui import (button, click, close_print_dialog, desktop_keys, drop_files, press,
+from reader_ui import (button, choose_from_menu, click, close_print_dialog, desktop_keys, drop_files, press,
                        wait_for_window, window_ids)
 
 A4 = (595.28, 841.89)
@@ -148,8 +148,10 @@ def test_ctrl_p_opens_the_print_dialog_and_escape_leaves_the_reader_answering(la
     press(app, ["Control", "p"])
     close_print_dialog(app)
     assert app.execute("return document.querySelector('[role=alert]')") is None
-    # The toolbar's button opens it the same way.
+    # The toolbar's button and the main menu open it the same way.
     click(app, xpath=button("Print"))
+    close_print_dialog(app)
+    choose_from_menu(app, "Print…")
     close_print_dialog(app)
     assert app.execute("return 1 + 1") == 2
 

@@ -263,7 +263,7 @@ def test_night_mode_bridges_with_the_filter_until_night_images_arrive(launch, tw
             (i) => [i.className, i.getAttribute('src'), i.complete]);
           return {
             app: document.querySelector('#root > div').className,
-            button: night.textContent,
+            button: night.getAttribute('aria-label'),
             pressed: night.getAttribute('aria-pressed'),
             pages: images('.page-img'),
             thumbs: images('.thumb-img'),

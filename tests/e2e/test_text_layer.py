@@ -1,6 +1,8 @@
-"""Page text: a drag over a page selects its text, a double click selects a word, Ctrl+A selects
-the current page's text, and Ctrl+C puts the plain text on the clipboard with its line breaks;
-on a page turned by /Rotate the find box and the text sit on the glyphs as drawn."""
+"""Page text: a drag over a page selects its text in reading order wherever it starts and ends
+(on glyphs, in the margins, below the text, across pages), a double click selects a word and a
+triple click the line, Shift+click extends, Ctrl+A selects the current page's text, and Ctrl+C
+puts the plain text on the clipboard with its line breaks, as the primary selection holds it; on
+a page turned by /Rotate the find box and the text sit on the glyphs as drawn."""
 import shutil
 import subprocess
 
@@ -12,12 +14,21 @@ from reader_ui import click, drop_files, next_frames, png_pixels, press, type_te
 PAGE_ONE = ["Alpha beta gamma", "delta epsilon zeta", "eta theta iota"]
 PAGE_TWO = ["Second page words"]
 TURNED = ["Sideways words"]
+SHORT_ONE = ["Dahlia ember glade", "Harbor iris jetty", "Kelp lumen moss"]
+SHORT_TWO = ["Nectar opal quill", "Raven sorrel tide"]
 
 
 @pytest.fixture(scope="module")
 def text_pdf(tmp_path_factory):
     return write_pdf(tmp_path_factory.mktemp("text") / "text.pdf", [(612, 792)] * 2,
                      page_lines=[PAGE_ONE, PAGE_TWO])
+
+
+@pytest.fixture(scope="module")
+def short_pdf(tmp_path_factory):
+    """Two short pages of short lines, both in view at once."""
+    return write_pdf(tmp_path_factory.mktemp("short") / "short.pdf", [(800, 230)] * 2,
+                     page_lines=[SHORT_ONE, SHORT_TWO])
 
 
 @pytest.fixture(scope="module")
@@ -47,9 +58,10 @@ def open_pdf(launch):
     return start
 
 
-def clipboard(app) -> str | None:
-    """The clipboard's text on the program's display; None while nobody holds the clipboard."""
-    read = subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=app.env,
+def clipboard(app, name: str = "clipboard") -> str | None:
+    """The text of a selection (the clipboard, or the primary selection) on the program's display;
+    None while nobody holds it."""
+    read = subprocess.run(["xclip", "-o", "-selection", name], env=app.env,
                           capture_output=True, timeout=10)
     return read.stdout.decode() if read.returncode == 0 else None
 
@@ -224,3 +236,76 @@ def test_find_box_and_text_sit_on_the_glyphs_of_a_turned_page(open_pdf, turned_p
           .getBoundingClientRect();
         const under = document.elementFromPoint((b.left + b.right) / 2, (b.top + b.bottom) / 2);
         return under.closest('.text-layer') !== null;""")
+
+
+def page_box(app, page: int):
+    return app.execute("""const b = document.querySelector(`.page[data-page="${arguments[0]}"]`)
+                            .getBoundingClientRect(); return [b.left, b.top, b.right, b.bottom];""",
+                       page)
+
+
+def test_drags_from_and_to_anywhere_select_in_reading_order(open_pdf, short_pdf):
+    app = open_pdf(short_pdf)
+    app.wait_until(lambda: app.execute(
+        "return !!document.querySelector('.page[data-page=\"2\"] .text-layer span')"), timeout=20)
+    one, two = page_box(app, 1), page_box(app, 2)
+    assert two[3] < app.execute("return window.innerHeight"), "both pages in view"
+    runs_one, runs_two = run_boxes(app, 1), run_boxes(app, 2)
+
+    def middle(box):
+        return (box[1] + box[3]) / 2
+
+    def word_start(page, run, word):
+        left, top, _, bottom = word_box(app, page, run, word)
+        return move(left + 1, (top + bottom) / 2)
+
+    def drag(start, end):
+        pointer(app, [start, DOWN, move((start["x"] + end["x"]) / 2, (start["y"] + end["y"]) / 2,
+                                        duration=100), {**end, "duration": 200}, UP])
+
+    right_margin = lambda y: move(one[2] - 8, y)  # noqa: E731
+    cases = [
+        ("from a word to the right margin beside a later line",
+         word_start(1, 0, "ember"), right_margin(middle(runs_one[2])),
+         "ember glade\nHarbor iris jetty\nKelp lumen moss"),
+        ("from a word to the empty area below the text",
+         word_start(1, 1, "iris"), move((one[0] + one[2]) / 2, one[3] - 6),
+         "iris jetty\nKelp lumen moss"),
+        ("from the left margin beside a line to the right margin of the next",
+         move(one[0] + 6, middle(runs_one[1])), right_margin(middle(runs_one[2])),
+         "Harbor iris jetty\nKelp lumen moss"),
+        ("across the page break",
+         word_start(1, 2, "lumen"), move(two[2] - 8, middle(runs_two[0])),
+         "lumen moss\nNectar opal quill"),
+        ("upwards, from the gap between the pages into a line",
+         move((one[0] + one[2]) / 2, one[3] + 3), word_start(1, 2, "moss"),
+         "moss"),
+    ]
+    for what, start, end, expected in cases:
+        drag(start, end)
+        assert copy(app) == expected, what
+        # The web view reads the selection the same way, and offers it as the primary selection
+        # (pasted by a middle click elsewhere), which puts a blank line between pages.
+        assert selection(app) == expected, what
+        app.wait_until(lambda: clipboard(app, "primary") == expected.replace("\n", "\n\n")
+                       if "page break" in what else clipboard(app, "primary") == expected,
+                       timeout=5)
+
+    # Three presses take the line; two the word, and Shift+click stretches from it.
+    iris = word_start(1, 1, "iris")
+    pointer(app, [iris, DOWN, UP, DOWN, UP, DOWN, UP])
+    assert copy(app) == "Harbor iris jetty"
+    pointer(app, [iris, DOWN, UP, DOWN, UP])
+    assert selection(app) == "iris"
+    app.command("POST", "/actions", {"actions": [
+        {"type": "key", "id": "keys", "actions": [{"type": "pause"}, {"type": "keyDown", "value": "\ue008"},
+                                                 {"type": "pause"}, {"type": "pause"},
+                                                 {"type": "keyUp", "value": "\ue008"}]},
+        {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+         "actions": [right_margin(middle(runs_one[2])), {"type": "pause"}, DOWN, UP,
+                     {"type": "pause"}]}]})
+    app.command("DELETE", "/actions")
+    assert copy(app) == "iris jetty\nKelp lumen moss"
+    # A single click elsewhere drops the selection.
+    pointer(app, [move(one[0] + 6, one[3] - 6), DOWN, UP])
+    assert selection(app) == ""

@@ -8,7 +8,8 @@ import time
 import pytest
 
 from pdf_writer import write_pdf
-from reader_ui import click, drop_files, go_to_page, next_frames, page_number, press, wait_for_page
+from reader_ui import (choose_from_menu, click, drop_files, go_to_page, next_frames, page_number,
+                       press, wait_for_page)
 from test_text_layer import TURNED, PAGE_TWO, first_hit, ink_box, on_page
 
 # WebDriver's codes for the keys these tests press.
@@ -188,9 +189,9 @@ def test_turning_a_sideways_scan_shows_it_upright_and_sharp(launch, sideways_sca
     # The turn belongs to the tab and comes back with the document.
     press(app, [ESCAPE])
     app.execute("document.querySelector('.viewer').focus()")
-    click(app, "button[aria-label='Rotate right']")
+    choose_from_menu(app, "Rotate right")
     app.wait_until(lambda: page_box(app, 1)[2] > page_box(app, 1)[3])
-    click(app, "button[aria-label='Rotate right']")
+    choose_from_menu(app, "Rotate right")
     app.wait_until(lambda: app.execute(
         "return document.querySelector('.page[data-page=\"1\"] img').src.includes('&r=90')"))
 
@@ -219,7 +220,7 @@ def test_spreads_put_pages_side_by_side_after_the_cover(launch, letters):
         "return img.complete && img.naturalWidth === Math.round("
         "img.closest('.page').getBoundingClientRect().width * devicePixelRatio);"), timeout=20)
     # Without the cover, pages 1 and 2 pair.
-    click(app, "button[title^='First page alone']")
+    choose_from_menu(app, "Cover")
     app.wait_until(lambda: page_box(app, 1)[1] == page_box(app, 2)[1])
     press(app, ["d"])
     app.wait_until(lambda: page_box(app, 1)[1] < page_box(app, 2)[1])

@@ -132,9 +132,9 @@ TEST_F(CommandsTest, OutlineAndSearchAnswerTheirRecords) {
 
 TEST_F(CommandsTest, PageTextLayoutAnswersTheRuns) {
   uint64_t id = Open("/docs/a.pdf");
-  EXPECT_EQ(
-      Call("page_text_layout", {{"id", id}, {"page", 1}}),
-      R"({"runs":[{"text":"says \"hi\"","x":0.125,"y":0.5,"w":0.25,"h":0.0125,"angle":90}]})");
+  EXPECT_EQ(Call("page_text_layout", {{"id", id}, {"page", 1}}),
+            R"({"runs":[{"text":"says \"hi\"","x":0.125,"y":0.5,"w":0.25,"h":0.0125,"angle":90,)"
+            R"("before":"\n","hyphen":false}]})");
   EXPECT_EQ(Call("page_text_layout", {{"id", 7}, {"page", 0}}), Error(testing::NotOpenText(7)));
 }
 

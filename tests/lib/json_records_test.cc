@@ -102,11 +102,17 @@ TEST(JsonRecordsTest, SearchHitsListTheirRects) {
 }
 
 TEST(JsonRecordsTest, TextLayoutListsItsRuns) {
-  TextLayout layout{.runs = {{.text = "a \"b\"", .x = 0.1f, .y = 0, .w = 1, .h = 0.05f, .angle = 0},
-                             {.text = "é", .x = -0.01f, .y = 2, .w = 0, .h = 1, .angle = 270}}};
-  EXPECT_EQ(ToJson(layout),
-            R"({"runs":[{"text":"a \"b\"","x":0.1,"y":0.0,"w":1.0,"h":0.05,"angle":0},)"
-            R"({"text":"é","x":-0.01,"y":2.0,"w":0.0,"h":1.0,"angle":270}]})");
+  TextLayout layout{
+      .runs = {
+          {.text = "a \"b-", .x = 0.1f, .w = 1, .h = 0.05f, .hyphen = true},
+          {.text = "é", .x = -0.01f, .y = 2, .h = 1, .angle = 270, .before = RunBreak::kDirect},
+          {.text = "c", .before = RunBreak::kSpace}}};
+  EXPECT_EQ(
+      ToJson(layout),
+      R"({"runs":[{"text":"a \"b-","x":0.1,"y":0.0,"w":1.0,"h":0.05,"angle":0,)"
+      R"("before":"\n","hyphen":true},)"
+      R"({"text":"é","x":-0.01,"y":2.0,"w":0.0,"h":1.0,"angle":270,"before":"","hyphen":false},)"
+      R"({"text":"c","x":0.0,"y":0.0,"w":0.0,"h":0.0,"angle":0,"before":" ","hyphen":false}]})");
   EXPECT_EQ(ToJson(TextLayout{}), R"({"runs":[]})");
 }
 

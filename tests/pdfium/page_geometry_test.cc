@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <ranges>
+#include <string_view>
 
 #include "src/pdfium/channel.h"
 #include "src/pdfium/document.h"
@@ -204,6 +206,44 @@ TEST(PageGeometryTest, BoxesLieOverTheRenderedGlyphs) {
     EXPECT_EQ(run.angle, kCases[p].angle) << what;
     // The run has the font's full height, above and below the glyphs of "fox".
     ExpectOverInk(RunBox(run, W, H), *ink, 6, "run on " + what);
+  }
+  PostClose(RealEngine(), id);
+}
+
+// The plain text is what the page shows: all of a turned page, none of what a crop box hides.
+TEST(PageGeometryTest, PageTextIsTheTextOfTheDisplayedPage) {
+  std::vector<std::string> lines(40);
+  lines.front() = "top words";  // near the top of the page, y about 708
+  lines.back() = "low words";   // y about 162
+  const FixtureRect kTopHalf{0, 396, 612, 792};
+  using Lines = std::vector<std::string>;
+  const struct {
+    FixturePage page;
+    Lines lines;  // in any order
+  } kCases[] = {
+      {{.lines = lines}, {"low words", "top words"}},
+      {{.lines = lines, .rotate = 90}, {"low words", "top words"}},
+      {{.lines = lines, .rotate = 180}, {"low words", "top words"}},
+      {{.lines = lines, .rotate = 270}, {"low words", "top words"}},
+      {{.lines = lines, .crop_box = kTopHalf}, {"top words"}},
+      {{.lines = lines, .rotate = 90, .crop_box = kTopHalf}, {"top words"}},
+      {{.lines = lines, .crop_box = FixtureRect{0, 0, 612, 396}}, {"low words"}},
+  };
+  FixtureDoc doc;
+  for (const auto& c : kCases)
+    doc.pages.push_back(c.page);
+  testing::TempDir dir;
+  const std::string path = dir.Write("turned.pdf", doc);
+  const DocumentId id = testing::NextTestDocumentId();
+  ASSERT_TRUE(RoundTrip(RealEngine(), OpenRequest{.path = path, .id = id}));
+  for (uint64_t p = 0; p < std::size(kCases); ++p) {
+    auto text = RoundTrip(RealEngine(), PageTextRequest{.id = id, .page = p});
+    ASSERT_TRUE(text) << text.error();
+    Lines read;
+    for (auto line : std::views::split(*text, std::string_view("\r\n")))
+      read.emplace_back(line.begin(), line.end());
+    std::ranges::sort(read);
+    EXPECT_EQ(read, kCases[p].lines) << "page " << p;
   }
   PostClose(RealEngine(), id);
 }

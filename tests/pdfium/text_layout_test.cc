@@ -32,9 +32,11 @@ TEST(TextLayoutTest, LinesOfAPageBecomeRunsInReadingOrder) {
   auto layout = RoundTrip(RealEngine(), TextLayoutRequest{.id = id, .page = 0});
   ASSERT_TRUE(layout) << layout.error();
   // The engine's own spaces and line ends never show as text of their own; two spaces are one;
-  // a hyphen that breaks a word at the end of a line stays the hyphen drawn there.
+  // a hyphen that breaks a word at the end of a line stays the hyphen drawn there, and is marked.
   EXPECT_EQ(TextsOf(layout->runs),
             (std::vector<std::string>{"The quick brown fox", "jumps over the la-", "zy dog"}));
+  EXPECT_TRUE(layout->runs[1].hyphen);
+  EXPECT_EQ(layout->runs[2].before, RunBreak::kDirect);
   const TextRun& first = layout->runs[0];
   const TextRun& second = layout->runs[1];
   // Each line starts at the 72 pt margin; the second one 14 pt lower, with the same height.
@@ -85,14 +87,22 @@ TEST(TextRunsTest, RunsSplitWhereTheLineTheSizeOrTheDirectionChanges) {
       {"spaces at either end are dropped",
        {Generated(' '), Drawn('a', 0), Drawn(' ', 5), Generated('\r'), Generated('\n')},
        {"a"}},
-      {"line end", {Drawn('a', 0), Generated('\r'), Generated('\n'), Drawn('b', 5)}, {"a", "b"}},
-      {"drawn line end", {Drawn('a', 0), Drawn('\n', 5), Drawn('b', 5)}, {"a", "b"}},
+      {"line end",
+       {Drawn('a', 0), Generated('\r'), Generated('\n'), Drawn('b', 0, -14)},
+       {"a", "b"}},
+      {"drawn line end", {Drawn('a', 0), Drawn('\n', 5), Drawn('b', 0, -14)}, {"a", "b"}},
       {"gap of two ems", {Drawn('a', 0), Generated(' '), Drawn('b', 25)}, {"a", "b"}},
       {"gap under an em", {Drawn('a', 0), Drawn('b', 14)}, {"ab"}},
       {"step back", {Drawn('a', 50), Drawn('b', 30)}, {"a", "b"}},
       {"new baseline", {Drawn('a', 0), Drawn('b', 5, /*raise=*/-14)}, {"a", "b"}},
       {"slightly raised", {Drawn('a', 0), Drawn('b', 5, /*raise=*/1)}, {"ab"}},
-      {"font size", {Drawn('a', 0), Drawn('b', 5, 0, /*size=*/7)}, {"a", "b"}},
+      {"font size on the line", {Drawn('a', 0), Drawn('b', 5, 0, /*size=*/7)}, {"ab"}},
+      {"superscript after a line end the engine made",
+       {Drawn('a', 0), Generated('\r'), Generated('\n'), Drawn('1', 5, 4, 6), Drawn('b', 10)},
+       {"a1b"}},
+      {"right to left",
+       {Drawn(U'ب', 50), Drawn(U'ا', 45), Generated(' '), Drawn(U'ت', 35)},
+       {"\xD8\xA8\xD8\xA7 \xD8\xAA"}},
       {"direction", {Drawn('a', 0), Drawn('b', 5, 0, 10, /*angle=*/90)}, {"a", "b"}},
       {"invisible characters", {Drawn('a', 0), Drawn(0x02, 5), Drawn('b', 5)}, {"ab"}},
       {"beyond 16 bits", {Drawn(0x1D400, 0), Drawn(U'é', 5)}, {"\xF0\x9D\x90\x80\xC3\xA9"}},
@@ -100,6 +110,33 @@ TEST(TextRunsTest, RunsSplitWhereTheLineTheSizeOrTheDirectionChanges) {
   };
   for (const auto& c : kCases)
     EXPECT_EQ(TextsOf(BuildTextRuns(c.chars, 200, 400)), c.texts) << c.what;
+}
+
+std::vector<std::pair<RunBreak, bool>> BreaksOf(const std::vector<TextRun>& runs) {
+  std::vector<std::pair<RunBreak, bool>> breaks;
+  for (const TextRun& run : runs)
+    breaks.emplace_back(run.before, run.hyphen);
+  return breaks;
+}
+
+TEST(TextRunsTest, RunsSayHowTheyFollowTheOneBefore) {
+  LayoutChar hyphen = Drawn('-', 10, /*raise=*/-28);
+  hyphen.line_end_hyphen = true;
+  std::vector<TextRun> runs =
+      BuildTextRuns({Drawn('a', 0), Generated(' '), Drawn('b', 40),         // a column further
+                     Generated('\r'), Generated('\n'), Drawn('c', 0, -14),  // the next line
+                     Drawn('a', 5, -28), hyphen, Drawn('b', 0, -42), Drawn('x', 5, -56),
+                     Drawn('-', 10, -56), Generated('\r'), Drawn('b', 0, -70)},
+                    200, 400);
+  EXPECT_EQ(TextsOf(runs), (std::vector<std::string>{"a", "b", "c", "a-", "b", "x-", "b"}));
+  using enum RunBreak;
+  EXPECT_EQ(BreaksOf(runs), (std::vector<std::pair<RunBreak, bool>>{{kLine, false},
+                                                                    {kSpace, false},
+                                                                    {kLine, false},
+                                                                    {kLine, true},
+                                                                    {kDirect, false},
+                                                                    {kLine, false},
+                                                                    {kLine, false}}));
 }
 
 TEST(TextRunsTest, RunBoxesAreFractionsFromTheStartingCorner) {

@@ -157,8 +157,8 @@ describe("toolbar and keys", () => {
     await withDocument(5);
     expect((screen.getByRole("textbox", { name: "Page number" }) as HTMLInputElement).value).toBe("1");
     expect(screen.getByText("of 5")).toBeTruthy();
-    expect(screen.getByRole("button", { name: "Zoom out" }).textContent).toBe("−");
-    expect(screen.getByRole("button", { name: "Zoom in" }).textContent).toBe("+");
+    expect(screen.getByRole("button", { name: "Zoom out" }).title).toBe("Zoom out (Ctrl+-)");
+    expect(screen.getByRole("button", { name: "Zoom in" }).title).toBe("Zoom in (Ctrl++)");
     const select = screen.getByRole("combobox", { name: "Zoom level" }) as HTMLSelectElement;
     expect([...select.options].map((o) => o.text)).toEqual(
       ["Fit width", "Fit page", "50%", "75%", "100%", "125%", "150%", "200%", "400%"],

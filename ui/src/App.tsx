@@ -1,8 +1,11 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { onHostEvent } from "./bridge";
+import { AboutDialog } from "./chrome/AboutDialog";
+import { ShortcutsDialog } from "./chrome/ShortcutsDialog";
 import { decideKey, isTextField } from "./keyboard";
 import { fileName } from "./paths";
 import { Presentation } from "./present/Presentation";
+import { showDialog } from "./reader/chrome";
 import { runKeyCommand } from "./reader/keys";
 import { openLaunchFiles } from "./reader/launch";
 import { followScrolling } from "./reader/memory";
@@ -67,6 +70,7 @@ export function App({ services }: AppProps) {
         hasDocument: activeTab(current) !== null,
         inTextField: isTextField(event.target),
         presenting: current.presenting !== null,
+        dialogOpen: current.dialog !== null || current.menuOpen,
       });
       if (decision.suppress) {
         event.preventDefault();
@@ -94,7 +98,8 @@ export function App({ services }: AppProps) {
   );
   const onZoom = useCallback((zoom: number) => reader.setZoom(zoom), [reader]);
   const chrome = useRef<HTMLDivElement>(null);
-  const chromeShown = useChromeReveal(state.fullscreen, chrome);
+  // The main menu opened by its key in full screen brings the toolbar it hangs from.
+  const chromeShown = useChromeReveal(state.fullscreen, chrome) || state.menuOpen;
 
   const stage = useRef<HTMLDivElement>(null);
   useViewerSize(stage, state.activeId, (size) => reader.setViewerSize(size));
@@ -219,6 +224,10 @@ export function App({ services }: AppProps) {
           onNext={() => stepPresentation(reader, "next")}
           onEnd={() => endPresentation(reader)}
         />
+      )}
+      {state.dialog === "shortcuts" && <ShortcutsDialog onClose={() => showDialog(reader, null)} />}
+      {state.dialog === "about" && (
+        <AboutDialog invoke={services.invoke} onClose={() => showDialog(reader, null)} />
       )}
     </div>
   );

@@ -53,6 +53,10 @@ export interface Commands {
    * current page; answers once the print has ended.
    */
   print_document: { args: { id: DocumentId; current_page: number }; result: "printed" | "cancelled" };
+  /** The program's name and version, as `--version` prints them. */
+  app_info: { args: NoArgs; result: { name: string; version: string } };
+  /** Closes the window, which ends the program. */
+  quit: { args: NoArgs; result: null };
 }
 
 export type CommandName = keyof Commands;

@@ -1,5 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { decideKey, isTextField, type KeyCommand, type KeyContext } from "./keyboard";
+import {
+  decideKey,
+  isTextField,
+  keyTable,
+  parseKeys,
+  presentationTable,
+  tooltipOf,
+  type KeyCommand,
+  type KeyContext,
+} from "./keyboard";
 
 type Mods = "" | "ctrl" | "meta" | "shift" | "ctrl+shift" | "alt";
 
@@ -116,6 +125,55 @@ describe("decideKey for the ways of viewing", () => {
     ["ArrowRight", "ctrl", { presenting: true }, null, true],
   ])("%j with %j in %j → %s", (key, mods, context, command, suppress) => {
     expect(press(key, mods, context)).toEqual({ command, suppress });
+  });
+});
+
+describe("the window's own keys", () => {
+  it.each<[string, Mods, Partial<KeyContext>, KeyCommand | null, boolean]>([
+    ["l", "ctrl", {}, "focus-page-box", true],
+    ["l", "ctrl", { inTextField: true }, "focus-page-box", true],
+    ["F9", "", {}, "toggle-sidebar", true],
+    ["F9", "", { hasDocument: false }, null, true],
+    ["F10", "", { hasDocument: false }, "main-menu", true],
+    ["F10", "shift", {}, null, false],
+    ["?", "ctrl+shift", { hasDocument: false }, "shortcuts", true],
+    ["q", "ctrl", { hasDocument: false }, "quit", true],
+    ["q", "ctrl", { inTextField: true }, "quit", true],
+    // While the menu or a dialog is open, they take the keys they need themselves.
+    ["n", "", { dialogOpen: true }, null, false],
+    ["w", "ctrl", { dialogOpen: true }, null, false],
+  ])("%j with %j in %j → %s", (key, mods, context, command, suppress) => {
+    expect(press(key, mods, context)).toEqual({ command, suppress });
+  });
+
+  it("acts on every key it lists, so the shortcuts dialog tells the truth", () => {
+    const check = (table: typeof keyTable, context: Partial<KeyContext>) => {
+      for (const row of table) {
+        for (const keys of row.keys) {
+          const spec = parseKeys(keys);
+          const decision = decideKey(
+            { key: spec.key, ctrlKey: spec.ctrl, metaKey: false, shiftKey: spec.shift, altKey: spec.alt },
+            { hasDocument: true, inTextField: false, ...context },
+          );
+          expect([keys, decision.command]).toEqual([keys, row.command]);
+        }
+      }
+    };
+    check(keyTable, {});
+    check(presentationTable, { presenting: true });
+  });
+
+  it("reads the keys as shown", () => {
+    expect(parseKeys("Ctrl++")).toEqual({ key: "+", ctrl: true, shift: false, alt: false });
+    expect(parseKeys("Ctrl+Shift+Tab")).toEqual({ key: "Tab", ctrl: true, shift: true, alt: false });
+    expect(parseKeys("Alt+Left")).toEqual({ key: "ArrowLeft", ctrl: false, shift: false, alt: true });
+    expect(parseKeys("Page Down")).toEqual({ key: "PageDown", ctrl: false, shift: false, alt: false });
+    expect(parseKeys("Space").key).toBe(" ");
+  });
+
+  it("names the key in a control's tooltip", () => {
+    expect(tooltipOf("Zoom in", "zoom-in")).toBe("Zoom in (Ctrl++)");
+    expect(tooltipOf("Cover", "toggle-cover")).toBe("Cover");
   });
 });
 

@@ -1,6 +1,9 @@
-// The window's keyboard shortcuts, as a pure mapping from a key event to a command. The rows are
-// tried in order and the first that matches decides; `suppress` says whether the web view's own
-// reaction to the key is prevented.
+// The window's keyboard shortcuts: one table of rows, each naming its keys as the user sees them
+// ("Ctrl+O"), the command they run and when they act. The key-down listener decides from the
+// table, and the shortcuts dialog lists it, so the two can never tell different stories.
+//
+// The rows are tried in order and the first that matches decides; `suppress` says whether the
+// web view's own reaction to the key is prevented.
 
 export type KeyCommand =
   | "open"
@@ -26,6 +29,14 @@ export type KeyCommand =
   | "rotate-left"
   | "rotate-right"
   | "toggle-spreads"
+  | "toggle-cover"
+  | "toggle-sidebar"
+  | "toggle-night"
+  | "focus-page-box"
+  | "main-menu"
+  | "shortcuts"
+  | "about"
+  | "quit"
   | "fullscreen"
   | "present"
   | "present-next"
@@ -47,11 +58,39 @@ export interface KeyContext {
   inTextField: boolean;
   /** A presentation runs: its keys step through the pages, and the others do nothing. */
   presenting?: boolean;
+  /** A dialog of the window is open: it handles its own keys, and the window's rest. */
+  dialogOpen?: boolean;
 }
 
 export interface KeyDecision {
   command: KeyCommand | null;
   suppress: boolean;
+}
+
+export type KeyGroup = "Documents" | "Moving around" | "Find" | "View" | "Presentation" | "Application";
+
+export interface KeyRow {
+  command: KeyCommand;
+  /**
+   * The keys as shown to the user, and as matched: "Ctrl" stands for Ctrl or Command, "Shift"
+   * and "Alt" must be held when named. A modifier that is not named must not be held, except
+   * that Shift is not looked at for a single character (it is in the character already, and
+   * Ctrl letters compare in lower case) nor Alt for a key without Alt in any row.
+   */
+  keys: readonly string[];
+  /** What the keys do, for the shortcuts dialog. */
+  does: string;
+  group: KeyGroup;
+  /** Acts only with an active document. */
+  needsDocument?: true;
+  /** Without a document the web view's own reaction is still prevented. */
+  suppressWithoutDocument?: true;
+  /** A text field keeps the key for itself. */
+  notInTextField?: true;
+  /** When the row acts, the web view still reacts too. */
+  keepDefault?: true;
+  /** Modifiers that the keys do not name are not looked at. */
+  anyModifiers?: true;
 }
 
 const ignore: KeyDecision = { command: null, suppress: false };
@@ -65,112 +104,324 @@ export function isTextField(target: EventTarget | null): boolean {
   return target instanceof HTMLInputElement && singleLineTypes.has(target.type);
 }
 
-const presentationKeys: Readonly<Record<string, KeyCommand>> = {
-  " ": "present-next",
-  ArrowRight: "present-next",
-  ArrowDown: "present-next",
-  PageDown: "present-next",
-  Enter: "present-next",
-  ArrowLeft: "present-previous",
-  ArrowUp: "present-previous",
-  PageUp: "present-previous",
-  Backspace: "present-previous",
-  Home: "present-first",
-  End: "present-last",
-  Escape: "escape",
-  F5: "escape",
+/** The window's keys, in the order they are tried. */
+export const keyTable: readonly KeyRow[] = [
+  { command: "open", keys: ["Ctrl+O"], does: "Open a document", group: "Documents" },
+  { command: "previous-tab", keys: ["Ctrl+Shift+Tab"], does: "Previous tab", group: "Documents" },
+  { command: "next-tab", keys: ["Ctrl+Tab"], does: "Next tab", group: "Documents" },
+  {
+    command: "find",
+    keys: ["Ctrl+F"],
+    does: "Find in the document",
+    group: "Find",
+    needsDocument: true,
+    suppressWithoutDocument: true,
+  },
+  {
+    command: "print",
+    keys: ["Ctrl+P"],
+    does: "Print",
+    group: "Documents",
+    needsDocument: true,
+    suppressWithoutDocument: true,
+  },
+  {
+    command: "close",
+    keys: ["Ctrl+W"],
+    does: "Close the document",
+    group: "Documents",
+    needsDocument: true,
+    suppressWithoutDocument: true,
+  },
+  {
+    command: "find-previous",
+    keys: ["Shift+F3", "Ctrl+Shift+G"],
+    does: "Previous result",
+    group: "Find",
+    needsDocument: true,
+    anyModifiers: true,
+  },
+  {
+    command: "find-next",
+    keys: ["F3", "Ctrl+G"],
+    does: "Next result",
+    group: "Find",
+    needsDocument: true,
+    anyModifiers: true,
+  },
+  {
+    command: "escape",
+    keys: ["Escape"],
+    does: "Close the find bar, leave full screen",
+    group: "Find",
+    needsDocument: true,
+    notInTextField: true,
+    keepDefault: true,
+    anyModifiers: true,
+  },
+  { command: "zoom-in", keys: ["Ctrl++", "Ctrl+="], does: "Zoom in", group: "View", needsDocument: true },
+  { command: "zoom-out", keys: ["Ctrl+-"], does: "Zoom out", group: "View", needsDocument: true },
+  { command: "fit-width", keys: ["Ctrl+0"], does: "Fit width", group: "View", needsDocument: true },
+  {
+    command: "select-page-text",
+    keys: ["Ctrl+A"],
+    does: "Select the page's text",
+    group: "Moving around",
+    needsDocument: true,
+    suppressWithoutDocument: true,
+    notInTextField: true,
+  },
+  {
+    command: "reload",
+    keys: ["Ctrl+R"],
+    does: "Reload the document",
+    group: "Documents",
+    needsDocument: true,
+    suppressWithoutDocument: true,
+  },
+  {
+    command: "focus-page-box",
+    keys: ["Ctrl+L"],
+    does: "Go to a page (the page box)",
+    group: "Moving around",
+    needsDocument: true,
+    suppressWithoutDocument: true,
+  },
+  {
+    command: "back",
+    keys: ["Alt+Left"],
+    does: "Back",
+    group: "Moving around",
+    needsDocument: true,
+    suppressWithoutDocument: true,
+  },
+  {
+    command: "forward",
+    keys: ["Alt+Right"],
+    does: "Forward",
+    group: "Moving around",
+    needsDocument: true,
+    suppressWithoutDocument: true,
+  },
+  { command: "fullscreen", keys: ["F11"], does: "Full screen", group: "View", anyModifiers: true },
+  {
+    command: "present",
+    keys: ["F5"],
+    does: "Presentation",
+    group: "Presentation",
+    needsDocument: true,
+    suppressWithoutDocument: true,
+    anyModifiers: true,
+  },
+  {
+    command: "toggle-sidebar",
+    keys: ["F9"],
+    does: "Show or hide the sidebar",
+    group: "View",
+    needsDocument: true,
+    suppressWithoutDocument: true,
+  },
+  { command: "main-menu", keys: ["F10"], does: "Open the main menu", group: "Application" },
+  { command: "shortcuts", keys: ["Ctrl+?"], does: "Keyboard shortcuts", group: "Application" },
+  { command: "quit", keys: ["Ctrl+Q"], does: "Quit", group: "Application" },
+  // The rows below act on the view, and only outside a text field, where the same keys move
+  // by words or type letters.
+  {
+    command: "rotate-left",
+    keys: ["Ctrl+Left"],
+    does: "Rotate left",
+    group: "View",
+    needsDocument: true,
+    notInTextField: true,
+  },
+  {
+    command: "rotate-right",
+    keys: ["Ctrl+Right"],
+    does: "Rotate right",
+    group: "View",
+    needsDocument: true,
+    notInTextField: true,
+  },
+  {
+    command: "toggle-spreads",
+    keys: ["d"],
+    does: "Two pages side by side",
+    group: "View",
+    needsDocument: true,
+    notInTextField: true,
+    keepDefault: true,
+  },
+  {
+    command: "reload",
+    keys: ["r"],
+    does: "Reload the document",
+    group: "Documents",
+    needsDocument: true,
+    notInTextField: true,
+    keepDefault: true,
+  },
+  pageRow("next-page", ["n", "]"], "Next page"),
+  pageRow("previous-page", ["p", "["], "Previous page"),
+  pageRow("first-page", ["Home"], "First page", true),
+  pageRow("last-page", ["End"], "Last page", true),
+];
+
+/** A key that turns pages: a letter or a plain key, which a text field keeps for itself. */
+function pageRow(command: KeyCommand, keys: string[], does: string, anyModifiers?: true): KeyRow {
+  return {
+    command,
+    keys,
+    does,
+    group: "Moving around",
+    needsDocument: true,
+    notInTextField: true,
+    keepDefault: true,
+    ...(anyModifiers ? { anyModifiers } : {}),
+  };
+}
+
+/** The keys of a running presentation; nothing else reaches the column behind it. */
+export const presentationTable: readonly KeyRow[] = (
+  [
+    ["present-next", ["Space", "Right", "Down", "Page Down", "Enter"], "Next page"],
+    ["present-previous", ["Left", "Up", "Page Up", "Backspace"], "Previous page"],
+    ["present-first", ["Home"], "First page"],
+    ["present-last", ["End"], "Last page"],
+    ["escape", ["Escape", "F5"], "End the presentation"],
+  ] as const
+).map(([command, keys, does]) => ({ command, keys, does, group: "Presentation" }));
+
+// ---- matching ----
+
+/** Names shown for keys whose event name reads less well, and back. */
+const shownNames: Readonly<Record<string, string>> = {
+  Space: " ",
+  Left: "ArrowLeft",
+  Right: "ArrowRight",
+  Up: "ArrowUp",
+  Down: "ArrowDown",
+  "Page Up": "PageUp",
+  "Page Down": "PageDown",
 };
 
+interface KeySpec {
+  key: string;
+  ctrl: boolean;
+  shift: boolean;
+  alt: boolean;
+}
+
+export function parseKeys(text: string): KeySpec {
+  // "Ctrl++" names the plus key; every other "+" separates.
+  const plusKey = text.endsWith("++");
+  const parts = (plusKey ? text.slice(0, -2) : text).split("+").filter((part) => part !== "");
+  const name = plusKey ? "+" : (parts.pop() ?? "");
+  return {
+    key: shownNames[name] ?? name,
+    ctrl: parts.includes("Ctrl"),
+    shift: parts.includes("Shift"),
+    alt: parts.includes("Alt"),
+  };
+}
+
+const specs = new Map<string, KeySpec>();
+
+function specOf(text: string): KeySpec {
+  let spec = specs.get(text);
+  if (!spec) {
+    spec = parseKeys(text);
+    specs.set(text, spec);
+  }
+  return spec;
+}
+
+function matches(text: string, event: KeyInput, anyModifiers: boolean): boolean {
+  const spec = specOf(text);
+  const mod = event.ctrlKey || event.metaKey;
+  const single = spec.key.length === 1;
+  // With Ctrl a letter compares in lower case, so Shift does not change it.
+  const folded = single && spec.ctrl;
+  if ((folded ? event.key.toLowerCase() : event.key) !== (folded ? spec.key.toLowerCase() : spec.key)) {
+    return false;
+  }
+  if (spec.ctrl && !mod) return false;
+  if (spec.shift && !event.shiftKey) return false;
+  if (spec.alt && !event.altKey) return false;
+  if (anyModifiers) return true;
+  if (!spec.ctrl && mod) return false;
+  if (!spec.shift && !single && event.shiftKey) return false;
+  if (!spec.alt && event.altKey && altKeys.has(spec.key)) return false;
+  return true;
+}
+
+// Alt is looked at only for keys that some row names with Alt.
+const altKeys = new Set(
+  keyTable.flatMap((row) => row.keys.map(specOf).filter((spec) => spec.alt).map((spec) => spec.key)),
+);
+
+function rowFor(table: readonly KeyRow[], event: KeyInput): KeyRow | undefined {
+  return table.find((row) => row.keys.some((keys) => matches(keys, event, row.anyModifiers === true)));
+}
+
 function decidePresentationKey(event: KeyInput): KeyDecision {
-  const command = event.ctrlKey || event.metaKey ? undefined : presentationKeys[event.key];
+  const row = rowFor(presentationTable, event);
   // Nothing else reaches the column hidden behind the presentation, nor the window (F11 aside).
-  return { command: command ?? (event.key === "F11" ? "fullscreen" : null), suppress: true };
+  const command = row?.command ?? (event.key === "F11" ? "fullscreen" : null);
+  return { command, suppress: true };
 }
 
 export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
+  if (context.dialogOpen) {
+    return ignore;
+  }
   if (context.presenting) {
     return decidePresentationKey(event);
   }
-  const mod = event.ctrlKey || event.metaKey;
-  const key = event.key;
-  const letter = key.toLowerCase();
-  const doc = context.hasDocument;
-  // Rows that need a document act only with one; some keep the web view from reacting anyway.
-  const needsDocument = (command: KeyCommand, suppressWithout: boolean): KeyDecision =>
-    doc ? { command, suppress: true } : { command: null, suppress: suppressWithout };
-
-  if (mod && letter === "o") {
-    return { command: "open", suppress: true };
-  }
-  if (mod && key === "Tab") {
-    return { command: event.shiftKey ? "previous-tab" : "next-tab", suppress: true };
-  }
-  if (mod && letter === "f") {
-    return needsDocument("find", true);
-  }
-  if (mod && letter === "p") {
-    return needsDocument("print", true);
-  }
-  if (mod && letter === "w") {
-    return needsDocument("close", true);
-  }
-  if (key === "F3" || (mod && letter === "g")) {
-    return needsDocument(event.shiftKey ? "find-previous" : "find-next", false);
-  }
-  if (key === "Escape") {
-    return doc && !context.inTextField ? { command: "escape", suppress: false } : ignore;
-  }
-  if (mod && (key === "=" || key === "+")) {
-    return needsDocument("zoom-in", false);
-  }
-  if (mod && key === "-") {
-    return needsDocument("zoom-out", false);
-  }
-  if (mod && key === "0") {
-    return needsDocument("fit-width", false);
-  }
-  // Select all: the current page's text, never the window's controls; a text field keeps its own.
-  if (mod && letter === "a" && !context.inTextField) {
-    return needsDocument("select-page-text", true);
-  }
-  if (mod && letter === "r") {
-    return needsDocument("reload", true);
-  }
-  // Back and Forward in the tab's history, wherever the focus is: the web view's own history
-  // never moves.
-  if (event.altKey && !mod && (key === "ArrowLeft" || key === "ArrowRight")) {
-    return needsDocument(key === "ArrowLeft" ? "back" : "forward", true);
-  }
-  if (key === "F11") {
-    return { command: "fullscreen", suppress: true };
-  }
-  if (key === "F5") {
-    return needsDocument("present", true);
-  }
-  if (!doc || context.inTextField) {
+  const row = rowFor(keyTable, event);
+  if (!row || (row.notInTextField && context.inTextField)) {
     return ignore;
   }
-  // In a text field these move by words; they act on the view only outside one.
-  if (mod && !event.shiftKey && (key === "ArrowLeft" || key === "ArrowRight")) {
-    return { command: key === "ArrowLeft" ? "rotate-left" : "rotate-right", suppress: true };
+  if (row.needsDocument && !context.hasDocument) {
+    return { command: null, suppress: row.suppressWithoutDocument === true };
   }
-  if (!mod && !event.shiftKey && letter === "d") {
-    return { command: "toggle-spreads", suppress: false };
+  return { command: row.command, suppress: row.keepDefault !== true };
+}
+
+// ---- for the chrome ----
+
+/** The first keys of a command, as shown ("Ctrl+O"), or null when no key runs it. */
+export function shortcutOf(command: KeyCommand): string | null {
+  return keyTable.find((row) => row.command === command)?.keys[0] ?? null;
+}
+
+/** A control's tooltip: what it does, and its key when it has one ("Zoom in (Ctrl++)"). */
+export function tooltipOf(label: string, command: KeyCommand): string {
+  const keys = shortcutOf(command);
+  return keys === null ? label : `${label} (${keys})`;
+}
+
+export interface KeyGroupList {
+  group: KeyGroup;
+  rows: readonly KeyRow[];
+}
+
+const groupOrder: readonly KeyGroup[] = ["Documents", "Moving around", "Find", "View", "Presentation", "Application"];
+
+/**
+ * Every row of the window's and the presentation's tables, grouped for the shortcuts dialog; rows
+ * of one command (Ctrl+R and r) are shown as one.
+ */
+export function keyGroups(): KeyGroupList[] {
+  const rows: KeyRow[] = [];
+  for (const row of [...keyTable, ...presentationTable]) {
+    const same = rows.findIndex((shown) => shown.command === row.command && shown.group === row.group);
+    if (same < 0) {
+      rows.push(row);
+    } else {
+      rows[same] = { ...rows[same]!, keys: [...rows[same]!.keys, ...row.keys] };
+    }
   }
-  if (!mod && !event.shiftKey && key === "r") {
-    return { command: "reload", suppress: false };
-  }
-  if (!mod && (key === "n" || key === "]")) {
-    return { command: "next-page", suppress: false };
-  }
-  if (!mod && (key === "p" || key === "[")) {
-    return { command: "previous-page", suppress: false };
-  }
-  if (key === "Home") {
-    return { command: "first-page", suppress: false };
-  }
-  if (key === "End") {
-    return { command: "last-page", suppress: false };
-  }
-  return ignore;
+  return groupOrder
+    .map((group) => ({ group, rows: rows.filter((row) => row.group === group) }))
+    .filter((list) => list.rows.length > 0);
 }

@@ -59,6 +59,14 @@ export interface TextRun {
   h: number;
   /** The run's direction on the page in degrees clockwise, 0 to 359; 0 for normal text. */
   angle: number;
+  /**
+   * How the run follows the one before it in the page's reading text: "\n" it begins another line
+   * (so does the page's first run), " " it goes on along the same line, "" it is the rest of a
+   * word that the run before broke with a hyphen.
+   */
+  before: "\n" | " " | "";
+  /** The text ends in a hyphen that breaks a word at the end of its line; reading drops it. */
+  hyphen: boolean;
 }
 
 /** A page's text runs in reading order. */

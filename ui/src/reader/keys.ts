@@ -1,6 +1,8 @@
 import type { KeyCommand } from "../keyboard";
 import { printActive } from "../print/print";
-import { selectPageText } from "../viewer/textSelection";
+import { selectPageText } from "../selection/readingText";
+import { focusPageBox } from "../shell/focus";
+import { quit, setMenuOpen, showDialog } from "./chrome";
 import type { Reader } from "./reader";
 import { activeEntry, activeTab } from "./state";
 import {
@@ -9,6 +11,7 @@ import {
   setFullscreen,
   startPresentation,
   stepPresentation,
+  toggleCover,
   toggleSpreads,
 } from "./views";
 
@@ -50,6 +53,19 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
       return;
     case "fullscreen":
       void setFullscreen(reader, !state.fullscreen);
+      return;
+    case "main-menu":
+      setMenuOpen(reader, !state.menuOpen);
+      return;
+    case "shortcuts":
+    case "about":
+      showDialog(reader, command);
+      return;
+    case "quit":
+      void quit(reader);
+      return;
+    case "toggle-night":
+      reader.toggleDark();
       return;
     case "present-next":
     case "present-previous":
@@ -104,6 +120,15 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
       return;
     case "toggle-spreads":
       toggleSpreads(reader);
+      return;
+    case "toggle-cover":
+      toggleCover(reader);
+      return;
+    case "toggle-sidebar":
+      reader.toggleSidebar();
+      return;
+    case "focus-page-box":
+      focusPageBox();
       return;
     case "present":
       startPresentation(reader);

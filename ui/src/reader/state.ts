@@ -45,6 +45,9 @@ export interface ScrollRequest {
 
 export type SidebarTab = "pages" | "contents";
 
+/** A dialog of the window's own (printing has its own state). */
+export type ChromeDialog = "shortcuts" | "about";
+
 export interface ReaderState {
   documents: DocumentEntry[];
   activeId: DocumentId | null;
@@ -74,6 +77,9 @@ export interface ReaderState {
   fullscreen: boolean;
   /** The page shown by the presentation, or null when none runs. */
   presenting: number | null;
+  /** The main menu is open. */
+  menuOpen: boolean;
+  dialog: ChromeDialog | null;
 }
 
 export const initialState: ReaderState = {
@@ -101,6 +107,8 @@ export const initialState: ReaderState = {
   cover: true,
   fullscreen: false,
   presenting: null,
+  menuOpen: false,
+  dialog: null,
 };
 
 /** The active document, unless its tab still waits for a password. */

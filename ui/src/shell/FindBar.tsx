@@ -1,4 +1,5 @@
 import { useEffect, useRef } from "preact/hooks";
+import { Icon } from "../chrome/Icon";
 import { useFocusReturnsToViewer } from "./focus";
 
 export interface FindBarProps {
@@ -71,13 +72,13 @@ export function FindBar(props: FindBarProps) {
         disabled={count === 0}
         onClick={onPrev}
       >
-        ‹
+        <Icon name="go-up" />
       </button>
       <button type="button" aria-label="Next result" title="Next (Enter)" disabled={count === 0} onClick={onNext}>
-        ›
+        <Icon name="go-down" />
       </button>
       <button type="button" aria-label="Close find" title="Close (Esc)" onClick={onClose}>
-        ×
+        <Icon name="window-close" />
       </button>
     </div>
   );

@@ -1,6 +1,7 @@
 import { useLayoutEffect, useRef } from "preact/hooks";
 import type { DocumentId } from "../types";
 import { rovingTarget } from "./roving";
+import { Icon } from "../chrome/Icon";
 
 export interface Tab {
   id: DocumentId;
@@ -103,7 +104,7 @@ export function TabStrip({ tabs, activeId, onSelect, onClose, onNew, pending = n
               tabIndex={-1}
               onClick={() => onClose(tab.id)}
             >
-              ×
+              <Icon name="window-close" />
             </button>
           </div>
         );
@@ -120,7 +121,7 @@ export function TabStrip({ tabs, activeId, onSelect, onClose, onNew, pending = n
         title="Open (Ctrl+O)"
         onClick={onNew}
       >
-        +
+        <Icon name="tab-new" />
       </button>
     </div>
   );

@@ -1,11 +1,14 @@
 import { useRef } from "preact/hooks";
+import { Icon, type IconName } from "../chrome/Icon";
+import { MainMenu } from "../chrome/MainMenu";
+import { movableGroups, useToolbarFit, type MovableGroup } from "../chrome/toolbarFit";
+import { tooltipOf, type KeyCommand } from "../keyboard";
 import { showsLabels } from "../pageLabels";
+import { runKeyCommand } from "../reader/keys";
 import { historyOf } from "../reader/navigation";
 import type { Reader } from "../reader/reader";
 import { activeEntry, type ReaderState } from "../reader/state";
-import { printActive } from "../print/print";
 import { focusViewer } from "./focus";
-import { ViewControls } from "./ViewControls";
 import { zoomChoice, zoomMenu } from "./zoomMenu";
 
 export interface ToolbarProps {
@@ -13,6 +16,39 @@ export interface ToolbarProps {
   reader: Reader;
 }
 
+interface ToolButtonProps {
+  reader: Reader;
+  command: KeyCommand;
+  icon: IconName;
+  /** The accessible name; the tooltip adds the key. */
+  label: string;
+  /** The tooltip, when it says more than the name and the key. */
+  title?: string;
+  group?: MovableGroup;
+  pressed?: boolean;
+  disabled?: boolean;
+  /** What a click does when it is not the command's own action (a toggle). */
+  onClick?: () => void;
+}
+
+function ToolButton({ reader, command, icon, label, title, group, pressed, disabled, onClick }: ToolButtonProps) {
+  return (
+    <button
+      type="button"
+      class="icon-button"
+      aria-label={label}
+      title={title ?? tooltipOf(label, command)}
+      data-group={group}
+      aria-pressed={pressed}
+      disabled={disabled}
+      onClick={onClick ?? (() => runKeyCommand(reader, command))}
+    >
+      <Icon name={icon} />
+    </button>
+  );
+}
+
+/** The row of controls above the documents, in the order of the desktop's document viewers. */
 export function Toolbar({ state, reader }: ToolbarProps) {
   const entry = activeEntry(state);
   // Typed into since the last commit: leaving an untouched box must not scroll back to the top
@@ -27,75 +63,80 @@ export function Toolbar({ state, reader }: ToolbarProps) {
   const zoom = zoomMenu(state.fit, state.zoom);
   const history = historyOf(state);
   const labelled = entry !== null && showsLabels(entry.labels);
+  const pageCount = entry === null ? "" : labelled ? `(${entry.page + 1} of ${entry.doc.page_count})` : `of ${entry.doc.page_count}`;
+  const bar = useRef<HTMLDivElement>(null);
+  const moved = useToolbarFit(bar, `${entry?.doc.id ?? ""} ${pageCount} ${state.opening} ${state.pageInput.length}`);
+  const shown = (group: MovableGroup) => !moved.has(group);
+  const button = (props: Omit<ToolButtonProps, "reader">) =>
+    !props.group || shown(props.group) ? <ToolButton reader={reader} {...props} /> : null;
   return (
-    <div class="toolbar">
-      <button type="button" disabled={state.opening} onClick={() => void reader.showOpenDialog()}>
-        {state.opening ? "Opening…" : "Open"}
-      </button>
-      <button
-        type="button"
-        title="Page thumbnails and contents"
-        disabled={!entry}
-        aria-pressed={state.sidebarOpen}
-        onClick={() => reader.toggleSidebar()}
-      >
-        Sidebar
-      </button>
+    <div class={moved.size === movableGroups.length ? "toolbar squeezed" : "toolbar"} ref={bar}>
+      {button({
+        command: "open",
+        icon: "document-open",
+        label: state.opening ? "Opening…" : "Open",
+        group: "open",
+        disabled: state.opening,
+      })}
+      {button({
+        command: "toggle-sidebar",
+        icon: "sidebar-show",
+        label: "Sidebar",
+        title: `Page thumbnails and contents (F9)`,
+        disabled: !entry,
+        pressed: state.sidebarOpen,
+      })}
+      {entry &&
+        button({
+          command: "back",
+          icon: "go-previous",
+          label: "Back",
+          group: "history",
+          disabled: history.back.length === 0,
+        })}
+      {entry &&
+        button({
+          command: "forward",
+          icon: "go-next",
+          label: "Forward",
+          group: "history",
+          disabled: history.forward.length === 0,
+        })}
+      {entry && (
+        <input
+          class="page-input"
+          type="text"
+          aria-label="Page number"
+          title={tooltipOf("Page number", "focus-page-box")}
+          inputMode={labelled ? "text" : "numeric"}
+          value={state.pageInput}
+          onInput={(event) => {
+            edited.current = true;
+            reader.setPageInput(event.currentTarget.value);
+          }}
+          onKeyDown={(event) => {
+            if (event.key === "Enter") {
+              edited.current = false;
+              reader.commitPageInput();
+              focusViewer();
+            } else if (event.key === "Escape") {
+              event.preventDefault();
+              edited.current = false;
+              reader.resetPageInput();
+              focusViewer();
+            }
+          }}
+          onBlur={commitIfEdited}
+        />
+      )}
+      {entry && <span class="page-count">{pageCount}</span>}
       <div class="spacer" />
       {entry && (
         <>
-          <button
-            type="button"
-            class="history-button"
-            aria-label="Back"
-            title="Back (Alt+Left)"
-            disabled={history.back.length === 0}
-            onClick={() => reader.goInHistory("back")}
-          >
-            ←
-          </button>
-          <button
-            type="button"
-            class="history-button"
-            aria-label="Forward"
-            title="Forward (Alt+Right)"
-            disabled={history.forward.length === 0}
-            onClick={() => reader.goInHistory("forward")}
-          >
-            →
-          </button>
-          <input
-            class="page-input"
-            type="text"
-            aria-label="Page number"
-            inputMode={labelled ? "text" : "numeric"}
-            value={state.pageInput}
-            onInput={(event) => {
-              edited.current = true;
-              reader.setPageInput(event.currentTarget.value);
-            }}
-            onKeyDown={(event) => {
-              if (event.key === "Enter") {
-                edited.current = false;
-                reader.commitPageInput();
-                focusViewer();
-              } else if (event.key === "Escape") {
-                event.preventDefault();
-                edited.current = false;
-                reader.resetPageInput();
-                focusViewer();
-              }
-            }}
-            onBlur={commitIfEdited}
-          />
-          <span class="page-count">
-            {labelled ? `(${entry.page + 1} of ${entry.doc.page_count})` : `of ${entry.doc.page_count}`}
-          </span>
-          <button type="button" class="zoom-button" aria-label="Zoom out" onClick={() => reader.stepZoom(-1)}>
-            −
-          </button>
+          {button({ command: "zoom-out", icon: "list-remove", label: "Zoom out", group: "zoom" })}
           <select
             aria-label="Zoom level"
+            title="Zoom level"
             value={zoom.selected}
             onChange={(event) => {
               const choice = zoomChoice(event.currentTarget.value);
@@ -112,31 +153,27 @@ export function Toolbar({ state, reader }: ToolbarProps) {
               </option>
             ))}
           </select>
-          <button type="button" class="zoom-button" aria-label="Zoom in" onClick={() => reader.stepZoom(1)}>
-            +
-          </button>
-          <ViewControls state={state} reader={reader} />
-          <button
-            type="button"
-            title="Find in document (Ctrl+F)"
-            aria-pressed={state.findOpen}
-            onClick={() => reader.toggleFind()}
-          >
-            Find
-          </button>
-          <button type="button" title="Print (Ctrl+P)" onClick={() => void printActive(reader)}>
-            Print
-          </button>
-          <button
-            type="button"
-            title="Night mode"
-            aria-pressed={state.dark}
-            onClick={() => reader.toggleDark()}
-          >
-            {state.dark ? "Day" : "Night"}
-          </button>
+          {button({ command: "zoom-in", icon: "list-add", label: "Zoom in", group: "zoom" })}
+          {button({
+            command: "find",
+            icon: "edit-find",
+            label: "Find",
+            title: tooltipOf("Find in document", "find"),
+            pressed: state.findOpen,
+            onClick: () => reader.toggleFind(),
+          })}
+          {button({ command: "print", icon: "document-print", label: "Print", group: "print" })}
+          {button({
+            command: "toggle-night",
+            icon: "night",
+            label: state.dark ? "Day" : "Night",
+            title: "Night mode",
+            group: "night",
+            pressed: state.dark,
+          })}
         </>
       )}
+      <MainMenu state={state} reader={reader} moved={moved} />
     </div>
   );
 }

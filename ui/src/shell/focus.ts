@@ -8,6 +8,13 @@ export function focusViewer(doc: Document = document): void {
   doc.querySelector<HTMLElement>(".viewer")?.focus({ preventScroll: true });
 }
 
+/** Puts the keyboard in the toolbar's page box with its text selected, ready for a number. */
+export function focusPageBox(doc: Document = document): void {
+  const box = doc.querySelector<HTMLInputElement>(".page-input");
+  box?.focus();
+  box?.select();
+}
+
 /**
  * When the element goes away while the focus is inside it (a closed find bar or dialog), the
  * focus returns to the page column instead of falling back to the document body.

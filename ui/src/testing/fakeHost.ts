@@ -144,12 +144,15 @@ export function fakeHost(files: Record<string, FakeFile | string> = {}): FakeHos
         return (args as CommandArgs<"files_exist">).paths.map((path) => host.files.has(path));
       case "set_window_title":
       case "open_external":
+      case "quit":
         return null;
       case "print_document":
         if (host.printFailure !== null) {
           throw host.printFailure;
         }
         return "printed";
+      case "app_info":
+        return { name: "Pellam PDF", version: "9.8.7" };
       case "page_text":
         return "";
     }

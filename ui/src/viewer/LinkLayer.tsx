@@ -1,7 +1,7 @@
 import { pure } from "../pure";
+import { pressPage } from "../selection/pointerSelection";
 import { linkTooltip } from "../reader/navigation";
 import type { DocumentId, LinkTarget } from "../types";
-import { pressLink } from "./linkPress";
 import { usePageAnswer } from "./pageAnswers";
 import { pageLinks } from "./pageLinks";
 import "./linkLayer.css";
@@ -42,7 +42,7 @@ function LinkLayerContent({ doc, index, urgent, onFollow }: LinkLayerProps) {
               width: `${link.w * 100}%`,
               height: `${link.h * 100}%`,
             }}
-            onPointerDown={(event) => pressLink(event, () => onFollow(link.target))}
+            onPointerDown={(event) => pressPage(event, () => onFollow(link.target))}
           />
         );
       })}

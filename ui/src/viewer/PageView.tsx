@@ -96,6 +96,7 @@ function PageViewContent(props: PageViewProps) {
       )}
       <div
         class="page-overlay"
+        data-rotation={rotation}
         style={{ width: `${overlay.width}px`, height: `${overlay.height}px`, transform: overlay.transform }}
       >
       {/* Under the find highlights, which let the pointer through to it. */}

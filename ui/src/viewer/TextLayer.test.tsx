@@ -69,8 +69,10 @@ describe("text layer", () => {
   it("comes after the image, under the highlights, and makes the image decoration", async () => {
     answers.set(0, {
       runs: [
-        { text: "Hello world", x: 0.1, y: 0.05, w: 0.4, h: 0.02, angle: 0 },
-        { text: "down", x: 0.9, y: 0.2, w: 0.1, h: 0.02, angle: 90 },
+        { text: "Hello world", x: 0.1, y: 0.05, w: 0.4, h: 0.02, angle: 0, before: "\n", hyphen: false },
+        { text: "down", x: 0.9, y: 0.2, w: 0.1, h: 0.02, angle: 90, before: "\n", hyphen: false },
+        { text: "on-", x: 0.9, y: 0.4, w: 0.1, h: 0.02, angle: 90, before: " ", hyphen: true },
+        { text: "ward", x: 0.85, y: 0.2, w: 0.1, h: 0.02, angle: 90, before: "", hyphen: false },
       ],
     });
     const view = drawPage(0, [{ index: 0, rects: [{ x: 0.1, y: 0.05, w: 0.1, h: 0.02 }] }]);
@@ -87,18 +89,21 @@ describe("text layer", () => {
     const overlay = page.querySelector(".page-overlay")!;
     expect([...overlay.children].map((child) => child.className)).toEqual(["text-layer", "hit"]);
     const runs = [...layer.querySelectorAll("span")];
-    expect(runs.map((run) => run.textContent)).toEqual(["Hello world", "down"]);
+    // What is read between the runs lies between them; a line-end hyphen is drawn, not text.
+    expect(layer.innerHTML.replace(/<span[^>]*>/g, "<span>")).toBe(
+      "<span>Hello world</span><br><span>down</span> <span>on</span><span>ward</span><br>",
+    );
+    expect(runs[2]!.className).toBe("run-hyphen");
     expect(runs[0]!.style.left).toBe("10%");
     expect(runs[0]!.style.top).toBe("5%");
     expect(runs[1]!.style.transform).toContain("rotate(90deg)");
-    expect(runs[1]!.dataset.sep).toBe("\n");
     expect(page.querySelector("img")!.alt).toBe("");
     // Nothing in the layer takes a place in the tab order.
     expect(layer.querySelectorAll("[tabindex]")).toHaveLength(0);
   });
 
   it("keeps the runs laid out at the size it was made and scales to a new box", async () => {
-    answers.set(0, { runs: [{ text: "Hello", x: 0.1, y: 0.05, w: 0.4, h: 0.02, angle: 0 }] });
+    answers.set(0, { runs: [{ text: "Hello", x: 0.1, y: 0.05, w: 0.4, h: 0.02, angle: 0, before: "\n", hyphen: false }] });
     const view = drawPage(0);
     await showImage(0);
     const layer = view.container.querySelector<HTMLElement>(".text-layer")!;
@@ -134,7 +139,7 @@ describe("text layer", () => {
     await showImage(2);
     await act(async () => view.unmount());
     await act(async () => {
-      answer({ runs: [{ text: "late", x: 0, y: 0, w: 0.1, h: 0.02, angle: 0 }] });
+      answer({ runs: [{ text: "late", x: 0, y: 0, w: 0.1, h: 0.02, angle: 0, before: "\n", hyphen: false }] });
       await Promise.resolve();
     });
     expect(layouts.keptPages(1)).toEqual([]);

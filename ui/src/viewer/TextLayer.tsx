@@ -1,9 +1,14 @@
-import { useEffect, useMemo, useState } from "preact/hooks";
+import type { ComponentChild } from "preact";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { pure } from "../pure";
+import { installPointerSelection } from "../selection/pointerSelection";
+import { installTextCopy, textLayerClass } from "../selection/readingText";
+import { registerTextLayer } from "../selection/textLayers";
+import { readsRightToLeft, shownText } from "../selection/textPoint";
 import type { DocumentId, TextRun } from "../types";
 import { usePageAnswer } from "./pageAnswers";
+import { unitWidth } from "./runFont";
 import { textLayouts } from "./textLayouts";
-import { installTextCopy, runSeparators, textLayerClass } from "./textSelection";
 import "./textLayer.css";
 
 export interface TextLayerProps {
@@ -16,21 +21,6 @@ export interface TextLayerProps {
   urgent: boolean;
   /** Told whether the page shows a text layer. */
   onText: (present: boolean) => void;
-}
-
-/** The font the runs are drawn in, invisibly; measured in the same font. */
-const runFont = "sans-serif";
-let measuring: CanvasRenderingContext2D | null | undefined;
-
-/** The width of `text` in the run font at a size of 1, or 0 when it cannot be measured. */
-function unitWidth(text: string): number {
-  if (measuring === undefined) {
-    measuring = document.createElement("canvas").getContext("2d");
-    if (measuring) {
-      measuring.font = `100px ${runFont}`;
-    }
-  }
-  return measuring ? measuring.measureText(text).width / 100 : 0;
 }
 
 /**
@@ -52,13 +42,45 @@ function runStyle(run: TextRun, aspect: number): string {
 }
 
 /**
- * The page's text as transparent runs over its image, so that the web view's own selection
- * selects it and a screen reader reads it. Asks for the layout once it is drawn (the page view
+ * The runs as the layer's children, in reading order, with what is read between them: a line
+ * break before a run that begins a line (and after the last), a space before one that goes on
+ * along it. A line-end hyphen is drawn after its run's text (by the style sheet), not part of it.
+ */
+function runNodes(runs: readonly TextRun[], aspect: number): ComponentChild[] {
+  const nodes: ComponentChild[] = [];
+  runs.forEach((run, i) => {
+    if (i > 0 && run.before === "\n") {
+      nodes.push(<br key={`b${i}`} />);
+    } else if (i > 0 && run.before === " ") {
+      nodes.push(" ");
+    }
+    nodes.push(
+      <span
+        key={i}
+        style={runStyle(run, aspect)}
+        class={run.hyphen ? "run-hyphen" : undefined}
+        dir={readsRightToLeft(run.text) ? "rtl" : undefined}
+      >
+        {shownText(run)}
+      </span>,
+    );
+  });
+  // The page's text ends its line: a selection that runs on into the next page reads a break.
+  nodes.push(<br key="end" />);
+  return nodes;
+}
+
+/**
+ * The page's text as transparent runs over its image: what the pointer selects (see
+ * pointerSelection) and a screen reader reads. Asks for the layout once it is drawn (the page view
  * draws it only after its image is shown); a page without text, or whose layout cannot be had,
  * gets no layer and stays an image.
  */
 function TextLayerContent({ doc, index, width, height, urgent, onText }: TextLayerProps) {
-  useEffect(installTextCopy, []);
+  useEffect(() => {
+    installTextCopy();
+    installPointerSelection();
+  }, []);
   const layout = usePageAnswer(textLayouts, doc, index, urgent);
 
   const present = layout !== null && layout.runs.length > 0;
@@ -71,17 +93,13 @@ function TextLayerContent({ doc, index, width, height, urgent, onText }: TextLay
   // page's thousands of runs again within the frame that shows the new size.
   const [made] = useState({ width, height });
   const shape = Math.round((made.width / made.height) * 1e4) / 1e4;
-  const runs = useMemo(() => {
-    if (!layout) {
-      return null;
+  const runs = useMemo(() => (layout ? runNodes(layout.runs, shape) : null), [layout, shape]);
+  const element = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    if (element.current && layout) {
+      registerTextLayer(element.current, layout.runs, shape);
     }
-    const separators = runSeparators(layout.runs, shape);
-    return layout.runs.map((run, i) => (
-      <span key={i} style={runStyle(run, shape)} data-sep={separators[i]}>
-        {run.text}
-      </span>
-    ));
-  }, [layout, shape]);
+  }, [layout, shape, present]);
 
   if (!present) {
     return null;
@@ -91,6 +109,7 @@ function TextLayerContent({ doc, index, width, height, urgent, onText }: TextLay
   const scaled = Math.abs(sx - 1) > 1e-9 || Math.abs(sy - 1) > 1e-9;
   return (
     <div
+      ref={element}
       class={textLayerClass}
       style={{
         width: `${made.width}px`,

@@ -24,7 +24,7 @@ function fakeBackEnd() {
 }
 
 function layoutOf(text: string): TextLayout {
-  return { runs: [{ text, x: 0.1, y: 0.1, w: 0.5, h: 0.02, angle: 0 }] };
+  return { runs: [{ text, x: 0.1, y: 0.1, w: 0.5, h: 0.02, angle: 0, before: "\n", hyphen: false }] };
 }
 
 /** A column the test scrolls; those watching it hear of the next scroll, once. */

@@ -1,41 +1,19 @@
 import { afterEach, describe, expect, it } from "vitest";
-import type { TextRun } from "../types";
-import { runSeparators, selectedPageText, selectPageText } from "./textSelection";
+import { selectedPageText, selectPageText } from "./readingText";
 
-const run = (x: number, y: number, w: number, angle = 0, h = 0.02): TextRun => ({
-  text: "t",
-  x,
-  y,
-  w,
-  h,
-  angle,
-});
-
-describe("runSeparators", () => {
-  it.each<[string, TextRun[], string[]]>([
-    ["next line", [run(0.1, 0.1, 0.5), run(0.1, 0.125, 0.5)], ["", "\n"]],
-    ["after a gap on the same line", [run(0.1, 0.1, 0.2), run(0.5, 0.1, 0.2)], ["", " "]],
-    ["straight after, in a smaller size", [run(0.1, 0.1, 0.2), run(0.3, 0.106, 0.05, 0, 0.014)], ["", ""]],
-    ["back at the left margin, same height", [run(0.5, 0.1, 0.2), run(0.1, 0.1, 0.2)], ["", "\n"]],
-    ["another direction", [run(0.1, 0.1, 0.2), run(0.3, 0.1, 0.2, 90)], ["", "\n"]],
-    // Text running down the page: the same line stays at the same x, whatever its y.
-    ["down the page, same line", [run(0.6, 0.1, 0.1, 90), run(0.6, 0.3, 0.1, 90)], ["", " "]],
-    ["down the page, next line", [run(0.6, 0.1, 0.1, 90), run(0.575, 0.1, 0.1, 90)], ["", "\n"]],
-  ])("%s", (_, runs, separators) => {
-    expect(runSeparators(runs, 0.75)).toEqual(separators);
-  });
-});
-
-/** Two pages with text layers: page 1 with two lines, page 2 with one line of two runs. */
+/**
+ * Two pages with text layers as the text layer draws them: page 1 with two lines, the second
+ * broken by a line-end hyphen onto a third; page 2 with one line of two runs.
+ */
 function drawPages() {
   document.body.innerHTML = `
     <div class="toolbar">Open Print</div>
     <div class="page" data-page="1"><div class="text-layer"
-      ><span data-sep="">The quick brown fox</span
-      ><span data-sep="&#10;">jumps over the lazy dog</span
+      ><span>The quick brown fox</span><br
+      ><span class="run-hyphen">jumps over the la</span><span>zy dog</span
     ></div><div class="page-error">Could not render page 1</div></div>
     <div class="page" data-page="2"><div class="text-layer"
-      ><span data-sep="">Name </span><span data-sep=" ">Value</span
+      ><span>Name</span> <span>Value</span
     ></div></div>`;
   return [...document.querySelectorAll(".text-layer > span")].map((span) => span.firstChild!);
 }
@@ -57,9 +35,11 @@ describe("selectedPageText", () => {
   });
 
   it("joins the selected runs with their line breaks and spaces, pages on lines of their own", () => {
-    const [line1, line2, name, value] = drawPages();
+    const [line1, line2, line3, name, value] = drawPages();
     expect(selectedPageText(select(line1!, 4, line2!, 10))).toBe("quick brown fox\njumps over");
+    // The broken word is read whole.
     expect(selectedPageText(select(line2!, 6, value!, 5))).toBe("over the lazy dog\nName Value");
+    expect(selectedPageText(select(line2!, 15, line3!, 2))).toBe("lazy");
     // One run, or part of one.
     expect(selectedPageText(select(name!, 0, name!, 4))).toBe("Name");
   });
