@@ -26,6 +26,22 @@ void OpenClickedLink(WebKitNavigationAction* action) {
     (void)OpenExternalUrl(uri);
 }
 
+// A reload asked for by the person (a key or a menu of the web view) would build the interface
+// anew and lose every tab's history; the host's own loads (after a crash) are no user gesture.
+bool IsReloadByHand(WebKitNavigationAction* action) {
+  return webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_RELOAD &&
+         webkit_navigation_action_is_user_gesture(action);
+}
+
+// The page draws its own context menu; the web view's (Back, Forward, Stop, Reload) never shows.
+gboolean RefuseViewMenu(WebKitWebView*,
+                        WebKitContextMenu*,
+                        GdkEvent*,
+                        WebKitHitTestResult*,
+                        gpointer) {
+  return TRUE;
+}
+
 gboolean DecidePolicy(WebKitWebView*,
                       WebKitPolicyDecision* decision,
                       WebKitPolicyDecisionType type,
@@ -36,6 +52,10 @@ gboolean DecidePolicy(WebKitWebView*,
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(navigation);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (IsReloadByHand(action)) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && IsPageUri(uri)) {
     webkit_policy_decision_use(decision);
     return TRUE;
@@ -81,6 +101,7 @@ Result<void> OpenExternalUrl(const std::string& url) {
 
 void KeepViewOnPage(WebKitWebView* view) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(DecidePolicy), nullptr);
+  g_signal_connect(view, "context-menu", G_CALLBACK(RefuseViewMenu), nullptr);
 }
 
 }  // namespace pellam

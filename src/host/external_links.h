@@ -20,7 +20,8 @@ Result<void> OpenExternalUrl(const std::string& url);
 
 // Keeps `view` on the page: every navigation away from it is refused. Links the user opens in a
 // new window, or clicks with Ctrl or Shift held, go to the system's default handler when they are
-// external. Main thread only.
+// external. Reloads asked for by hand are refused too, and the web view's own context menu never
+// shows (the page has its own). Main thread only.
 void KeepViewOnPage(WebKitWebView* view);
 
 }  // namespace pellam

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <string_view>
 #include <variant>
 
 #include "src/pdfium/utf16.h"
@@ -50,6 +51,14 @@ bool SourceFile::Unchanged() const {
          now.st_mtim.tv_sec == opened_mtime_.tv_sec && now.st_mtim.tv_nsec == opened_mtime_.tv_nsec;
 }
 
+bool SourceFile::HasPdfHeader() const {
+  constexpr std::string_view kHeader = "%PDF-";
+  char start[1024];
+  ssize_t got = pread(fd_, start, sizeof start, 0);
+  return got > 0 &&
+         std::string_view(start, static_cast<size_t>(got)).find(kHeader) != std::string_view::npos;
+}
+
 int SourceFile::ReadBlock(void* param,
                           unsigned long position,
                           unsigned char* buffer,
@@ -90,8 +99,11 @@ std::expected<std::unique_ptr<OpenDocument>, EngineError> OpenDocument::Open(
   doc->document_.reset(
       pdfium.FPDF_LoadCustomDocument(doc->file_->access(), password ? password->c_str() : nullptr));
   if (!doc->document_) {
-    return std::unexpected(
-        PdfiumLibraryInternalError{PdfiumFailureFromCode(pdfium.FPDF_GetLastError())});
+    PdfiumFailure failure = PdfiumFailureFromCode(pdfium.FPDF_GetLastError());
+    // A file with no header is told apart from a damaged PDF: most likely it was never one.
+    if (failure != PdfiumFailure::kPasswordError && !doc->file_->HasPdfHeader())
+      return std::unexpected(NotAPdf{});
+    return std::unexpected(PdfiumLibraryInternalError{failure});
   }
   auto info = std::make_unique<FpdfFormFillInfo>();
   *info = FpdfFormFillInfo{};

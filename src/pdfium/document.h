@@ -38,6 +38,8 @@ class SourceFile {
   FpdfFileAccess* access() { return &access_; }
   // The file still has the size and modification time it had at open.
   bool Unchanged() const;
+  // "%PDF-" is somewhere in the first 1,024 bytes, where readers look for a PDF's header.
+  bool HasPdfHeader() const;
 
  private:
   SourceFile(int fd, const struct stat& opened);

@@ -6,91 +6,72 @@
 namespace pellam {
 namespace {
 
-const char* FailureName(PdfiumFailure failure) {
+const char* FailureText(PdfiumFailure failure) {
   switch (failure) {
     case PdfiumFailure::kUnknown:
-      return "Unknown";
+      return "the engine failed (unknown error)";
     case PdfiumFailure::kFileError:
-      return "FileError";
+      return "the file could not be read (file error)";
     case PdfiumFailure::kFormatError:
-      return "FormatError";
+      return "the file is not a PDF or is damaged (format error)";
     case PdfiumFailure::kPasswordError:
-      return "PasswordError";
+      return "a password is needed (password error)";
     case PdfiumFailure::kSecurityError:
-      return "SecurityError";
+      return "the file's protection is not supported (security error)";
     case PdfiumFailure::kPageError:
-      return "PageError";
+      return "the page is missing or damaged (page error)";
   }
-  return "Unknown";
+  return "the engine failed (unknown error)";
 }
 
-// A short name for the kind of an operating-system error.
-const char* IoErrorKind(int code) {
+// The operating-system errors an open meets most, in a few words; others in the system's words.
+const char* KnownIoText(int code) {
   switch (code) {
     case ENOENT:
-      return "NotFound";
+      return "file not found";
     case EACCES:
     case EPERM:
-      return "PermissionDenied";
+      return "permission denied";
     case EISDIR:
-      return "IsADirectory";
+      return "is a folder";
     case ENOTDIR:
-      return "NotADirectory";
+      return "a part of the path is not a folder";
     case ELOOP:
-      return "FilesystemLoop";
+      return "too many symbolic links";
     case ENAMETOOLONG:
-      return "InvalidFilename";
-    case EINTR:
-      return "Interrupted";
+      return "file name too long";
     case ENOMEM:
-      return "OutOfMemory";
-    case EINVAL:
-      return "InvalidInput";
-    case EBUSY:
-      return "ResourceBusy";
-    case ETXTBSY:
-      return "ExecutableFileBusy";
-    case EFBIG:
-      return "FileTooLarge";
-    case EROFS:
-      return "ReadOnlyFilesystem";
-    case ESPIPE:
-      return "NotSeekable";
-    case ENOSPC:
-      return "StorageFull";
+      return "out of memory";
     case EIO:
-      return "Other";
+      return "input/output error";
     default:
-      return "Uncategorized";
+      return nullptr;
   }
-}
-
-std::string Quoted(const char* text) {
-  std::string out = "\"";
-  for (const char* c = text; *c; ++c) {
-    if (*c == '"' || *c == '\\')
-      out += '\\';
-    out += *c;
-  }
-  return out + "\"";
 }
 
 std::string Text(const IoError& error) {
-  return "IoError(\n    Os {\n        code: " + std::to_string(error.code) +
-         ",\n        kind: " + IoErrorKind(error.code) +
-         ",\n        message: " + Quoted(std::strerror(error.code)) + ",\n    },\n)";
+  if (const char* known = KnownIoText(error.code))
+    return known;
+  std::string words = std::strerror(error.code);
+  if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z' && (words.size() < 2 || words[1] > 'Z'))
+    words[0] = static_cast<char>(words[0] - 'A' + 'a');
+  return words + " (error " + std::to_string(error.code) + ")";
 }
 
 std::string Text(const PdfiumLibraryInternalError& error) {
-  return std::string("PdfiumLibraryInternalError(\n    ") + FailureName(error.failure) + ",\n)";
+  return FailureText(error.failure);
 }
 
 std::string Text(const PageIndexOutOfBounds&) {
-  return "PageIndexOutOfBounds";
+  return "no such page";
 }
 
 std::string Text(const NotARegularFile&) {
   return "not a regular file";
+}
+
+std::string Text(const NotAPdf&) {
+  return "the file is not a PDF (no PDF header)";
 }
 
 }  // namespace

@@ -25,16 +25,19 @@ struct PdfiumLibraryInternalError {
 struct PageIndexOutOfBounds {};
 // The path names something other than a regular file (a FIFO, a device, a directory).
 struct NotARegularFile {};
+// The engine refused the file and no "%PDF-" header is in its first 1,024 bytes.
+struct NotAPdf {};
 
 // The failure of an engine operation.
-using EngineError =
-    std::variant<IoError, PdfiumLibraryInternalError, PageIndexOutOfBounds, NotARegularFile>;
+using EngineError = std::
+    variant<IoError, PdfiumLibraryInternalError, PageIndexOutOfBounds, NotARegularFile, NotAPdf>;
 
 // Maps an FPDF_GetLastError code; 0 and unknown values are kUnknown.
 PdfiumFailure PdfiumFailureFromCode(unsigned long code);
 
-// The engine error text used inside messages: a bare kind name, or the kind with its detail on
-// indented lines, e.g. "PdfiumLibraryInternalError(\n    FormatError,\n)".
+// The engine error text used inside messages: one line of words, the engine's failure code in
+// brackets where it has one, e.g. "file not found", "the file is not a PDF or is damaged (format
+// error)".
 std::string EngineErrorText(const EngineError& error);
 
 }  // namespace pellam

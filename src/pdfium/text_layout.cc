@@ -7,6 +7,7 @@
 #include <string>
 
 #include "src/pdfium/line_end_hyphen.h"
+#include "src/pdfium/reading_order.h"
 #include "src/pdfium/utf16.h"
 
 namespace pellam {
@@ -62,32 +63,43 @@ class OpenRun {
     return std::min(n1, n1_) - std::max(n0, n0_) >= 0.5 * std::min(n1 - n0, n1_ - n0_);
   }
 
-  // Whether `c` continues this run rather than starting the next: on its line, and next to one
-  // of its ends. A wide gap (the next column of a table) or a step back over the run (the next
-  // line of a block whose line ends the engine did not mark) starts another run.
+  // Whether `c` continues this run rather than starting the next: on its line, and within about
+  // an em of the run. A wide gap either way (the next column of a table) starts another run.
   bool Continues(const LayoutChar& c) const {
     if (!OnItsLine(c))
       return false;
     auto [u0, u1, n0, n1] = Extent(c);
     const double em = std::max(n1_ - n0_, n1 - n0);
-    const bool after = u0 - u1_ <= em && u0 >= u1_ - em;
-    const bool before = u0_ - u1 <= em && u1 <= u0_ + em;  // right-to-left, in reading order
-    return after || before;
+    // Either way along the line, or within the run: right-to-left text comes as read or as drawn.
+    return u0 - u1_ <= em && u0_ - u1 <= em;
   }
 
   bool EndsInLineEndHyphen() const { return ends_in_hyphen_; }
 
+  // Whether `other`, a later run of the same line, meets this one and both hold right-to-left
+  // text: the pieces of one stretch of such text that the engine listed out of order.
+  bool Meets(const OpenRun& other) const {
+    const double em = std::max(n1_ - n0_, other.n1_ - other.n0_);
+    return other.angle_ == angle_ && other.u0_ - u1_ <= em && u0_ - other.u1_ <= em &&
+           HasRightToLeft() && other.HasRightToLeft();
+  }
+
+  void Merge(OpenRun&& other) {
+    u0_ = std::min(u0_, other.u0_), u1_ = std::max(u1_, other.u1_);
+    n0_ = std::min(n0_, other.n0_), n1_ = std::max(n1_, other.n1_);
+    chars_.insert(chars_.end(), other.chars_.begin(), other.chars_.end());
+    ends_in_hyphen_ = other.ends_in_hyphen_;
+  }
+
   void Add(const LayoutChar& c, bool space_before) {
     auto [u0, u1, n0, n1] = Extent(c);
-    if (text_.empty()) {
+    if (chars_.empty()) {
       u0_ = u0, u1_ = u1, n0_ = n0, n1_ = n1;
     } else {
       u0_ = std::min(u0_, u0), u1_ = std::max(u1_, u1);
       n0_ = std::min(n0_, n0), n1_ = std::max(n1_, n1);
-      if (space_before)
-        text_ += ' ';
     }
-    AppendUtf8(text_, c.code);
+    chars_.push_back({.code = c.code, .u0 = u0, .u1 = u1, .space_before = space_before});
     ends_in_hyphen_ = c.line_end_hyphen;
   }
 
@@ -96,7 +108,7 @@ class OpenRun {
     // The corner where the run begins, at the top of its glyphs.
     double x = u0_ * u_.x + n0_ * n_.x;
     double y = u0_ * u_.y + n0_ * n_.y;
-    return TextRun{.text = std::move(text_),
+    return TextRun{.text = ReadingText(chars_, n1_ - n0_),
                    .x = static_cast<float>(x / width),
                    .y = static_cast<float>(y / height),
                    .w = static_cast<float>((u1_ - u0_) / width),
@@ -110,6 +122,10 @@ class OpenRun {
   struct Span {
     double u0, u1, n0, n1;
   };
+
+  bool HasRightToLeft() const {
+    return std::ranges::any_of(chars_, [](const PlacedChar& c) { return IsRightToLeft(c.code); });
+  }
 
   double Along(DisplayPoint p) const { return p.x * u_.x + p.y * u_.y; }
   double Across(DisplayPoint p) const { return p.x * n_.x + p.y * n_.y; }
@@ -139,7 +155,7 @@ class OpenRun {
   double font_size_;
   RunBreak before_;
   double u0_ = 0, u1_ = 0, n0_ = 0, n1_ = 0;
-  std::string text_;
+  std::vector<PlacedChar> chars_;
   bool ends_in_hyphen_ = false;
 };
 
@@ -216,7 +232,22 @@ std::vector<TextRun> BuildTextRuns(const std::vector<LayoutChar>& chars,
                                    float width,
                                    float height) {
   std::vector<TextRun> runs;
-  std::optional<OpenRun> run;
+  // The runs of the line being read; the last one is open.
+  std::vector<OpenRun> line;
+  // Ends the line: right-to-left runs that meet become one (the engine may list the words of
+  // such a line in any order); `hyphen`: its last word goes on in the next line.
+  auto finish_line = [&](bool hyphen) {
+    std::vector<OpenRun> merged;
+    for (OpenRun& run : line) {
+      if (!merged.empty() && merged.back().Meets(run))
+        merged.back().Merge(std::move(run));
+      else
+        merged.push_back(std::move(run));
+    }
+    for (size_t i = 0; i < merged.size(); ++i)
+      runs.push_back(std::move(merged[i]).Finish(width, height, hyphen && i + 1 == merged.size()));
+    line.clear();
+  };
   // Since the last drawn character: a space, a line end.
   bool space = false;
   bool line_end = false;
@@ -231,26 +262,23 @@ std::vector<TextRun> BuildTextRuns(const std::vector<LayoutChar>& chars,
     }
     if (IsInvisible(c.code))
       continue;
-    if (!run) {
-      run.emplace(c, RunBreak::kLine);
-    } else if (run->Continues(c)) {
+    if (line.empty()) {
+      line.emplace_back(c, RunBreak::kLine);
+    } else if (line.back().Continues(c)) {
       // Also across a line end the engine made there: a superscript is no line of its own.
-      run->Add(c, space);
+      line.back().Add(c, space);
+    } else if (!line_end && line.back().OnItsLine(c)) {
+      line.emplace_back(c, RunBreak::kSpace);
     } else {
       // The engine marks the hyphen of a word broken at a line's end, with or without a line end
       // after it.
-      RunBreak before = RunBreak::kLine;
-      if (!line_end && run->OnItsLine(c))
-        before = RunBreak::kSpace;
-      else if (run->EndsInLineEndHyphen())
-        before = RunBreak::kDirect;
-      runs.push_back(std::move(*run).Finish(width, height, before == RunBreak::kDirect));
-      run.emplace(c, before);
+      const bool hyphen = line.back().EndsInLineEndHyphen();
+      finish_line(hyphen);
+      line.emplace_back(c, hyphen ? RunBreak::kDirect : RunBreak::kLine);
     }
     space = line_end = false;
   }
-  if (run)
-    runs.push_back(std::move(*run).Finish(width, height, /*ends_in_hyphen=*/false));
+  finish_line(/*hyphen=*/false);
   return runs;
 }
 

@@ -431,7 +431,7 @@ def bench_document(document: Path, detail: bool, extra_env: dict[str, str],
             for sidebar in ("open", "closed"):
                 if sidebar == "closed":
                     app.execute("document.querySelector("
-                                "'button[title=\"Page thumbnails and contents\"]').click()")
+                                "'button[title^=\"Page thumbnails and contents\"]').click()")
                     time.sleep(0.5)
                 bench_scroll(app, f"reading pace from 20 %, sidebar {sidebar}", 0.2,
                              READING_PACE_PX, READING_FRAMES // 2, detail)
@@ -486,7 +486,7 @@ def main() -> None:
             for sidebar in ("open", "closed"):
                 if sidebar == "closed":
                     app.execute("document.querySelector("
-                                "'button[title=\"Page thumbnails and contents\"]').click()")
+                                "'button[title^=\"Page thumbnails and contents\"]').click()")
                     time.sleep(0.5)
                 bench_scroll(app, f"reading pace from the middle, sidebar {sidebar}", 0.5,
                              READING_PACE_PX, READING_FRAMES, options.detail)

@@ -132,6 +132,12 @@ def test_a_narrow_window_keeps_every_main_control_in_view(launch, document, widt
     assert app.execute("return getComputedStyle(document.querySelector('.sidebar')).position") \
         == "absolute"
     assert app.execute("return document.querySelector('.stage').getBoundingClientRect().left") == 0
+    # Touching the pages beside it puts the sidebar away.
+    app.command("POST", "/actions", {"actions": [{
+        "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+        "actions": [{"type": "pointerMove", "x": width - 30, "y": 400},
+                    {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}]})
+    app.wait_until(lambda: not app.execute("return !!document.querySelector('.sidebar')"))
 
 
 def luminance(rgb: str) -> float:
@@ -161,8 +167,8 @@ def test_window_keys_page_box_sidebar_and_quit(launch, document):
     app = open_reader(launch, document)
     app.execute("document.querySelector('.viewer').focus()")
     press(app, ["Control", "l"])
-    assert app.execute("const e = document.activeElement; return [e.className,"
-                       " e.selectionStart, e.selectionEnd, e.value.length]") == ["page-input", 0, 1, 1]
+    assert app.execute("const e = document.activeElement; return [e.getAttribute('aria-label'),"
+                       " e.selectionStart, e.selectionEnd, e.value.length]") == ["Page number", 0, 1, 1]
     press(app, ["7"], ["\ue007"])
     app.wait_until(lambda: app.execute("return document.querySelector('.page-input').value") == "7")
     press(app, [F9])

@@ -110,7 +110,7 @@ def test_contents_links_jump_and_back_and_forward_return(handled, manual):
     app.wait_until(lambda: _view(app)["top"] == 40)
     before = _view(app)
 
-    app.command("POST", f"/element/{_link(app, 'Go to page 6')}/click", {})
+    app.command("POST", f"/element/{_link(app, 'Go to page 4 (6)')}/click", {})
     app.wait_until(lambda: _view(app)["page"] == "4" and _view(app)["heading"] is not None, timeout=20)
     there = _view(app)
     assert there["count"] == "(6 of 8)"
@@ -138,9 +138,9 @@ def test_contents_links_jump_and_back_and_forward_return(handled, manual):
     app.wait_until(lambda: _view(app)["page"] == "i")
 
     # A drag that starts on a link selects the text under it and follows nothing.
-    _link(app, "Go to page 6")
+    _link(app, "Go to page 4 (6)")
     left, top, bottom = app.execute(
-        "const b = document.querySelector('.link[title=\"Go to page 6\"]').getBoundingClientRect();"
+        "const b = document.querySelector('.link[title=\"Go to page 4 (6)\"]').getBoundingClientRect();"
         "return [b.left, b.top, b.bottom]")
     y = round((top + bottom) / 2)
     app.command("POST", "/actions", {"actions": [{

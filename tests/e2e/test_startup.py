@@ -62,9 +62,10 @@ def test_without_an_engine_library_start_up_fails(display, tmp_path, no_engine_p
 
 
 def banner(app):
-    """The error banner's lines: the sentence and the exact text below it."""
+    """The error banner's lines: the sentence and the exact text collapsed below it."""
     return app.execute("const b = document.querySelector('.error');"
-                       "return b && [...b.children].map((line) => line.textContent)")
+                       "return b && [...b.querySelectorAll('.error-text, .error-detail')]"
+                       "  .map((line) => line.textContent)")
 
 
 def test_every_launch_file_opens_and_a_missing_one_is_named(launch, tmp_path):
@@ -84,10 +85,11 @@ def test_every_launch_file_opens_and_a_missing_one_is_named(launch, tmp_path):
 
 @pytest.mark.parametrize("name, make, sentence, detail", [
     ("notes.pdf", lambda p: p.write_text("plain text, not a PDF"),
-     "notes.pdf is not a PDF file or is damaged.", "FormatError"),
-    ("gone.pdf", lambda p: None, "gone.pdf could not be found.", "kind: NotFound"),
-    ("empty.pdf", lambda p: p.write_bytes(b""), "empty.pdf is not a PDF file or is damaged.",
-     "PdfiumLibraryInternalError"),
+     "notes.pdf is not a PDF file", "the file is not a PDF (no PDF header)"),
+    ("gone.pdf", lambda p: None, "gone.pdf could not be found.", "file not found"),
+    ("empty.pdf", lambda p: p.write_bytes(b""), "empty.pdf is not a PDF file", "(no PDF header)"),
+    ("damaged.pdf", lambda p: p.write_bytes(b"%PDF-1.7\n" + b"\xab" * 4000),
+     "damaged.pdf is damaged and cannot be opened", "(format error)"),
 ])
 def test_a_failed_open_says_why_in_plain_words(launch, tmp_path, name, make, sentence, detail):
     path = tmp_path / name
@@ -97,7 +99,9 @@ def test_a_failed_open_says_why_in_plain_words(launch, tmp_path, name, make, sen
     app.wait_until(lambda: banner(app) is not None, timeout=20)
     shown, exact = banner(app)
     assert shown == sentence
-    # The engine's own text, unchanged and selectable, for a bug report.
-    assert exact.startswith(f"could not open {path}: ") and detail in exact
+    # The engine's own text, on one line, collapsed behind "Details" and selectable once shown.
+    assert exact.startswith(f"could not open {path}: ") and exact.endswith(detail)
+    assert "\n" not in exact
+    assert app.execute("return document.querySelector('.error details').open") is False
     assert app.execute("return getComputedStyle(document.querySelector('.error-detail'))"
                        ".webkitUserSelect") == "text"

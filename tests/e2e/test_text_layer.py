@@ -16,6 +16,7 @@ PAGE_TWO = ["Second page words"]
 TURNED = ["Sideways words"]
 SHORT_ONE = ["Dahlia ember glade", "Harbor iris jetty", "Kelp lumen moss"]
 SHORT_TWO = ["Nectar opal quill", "Raven sorrel tide"]
+ARABIC = ["أنواع الخلايا في الجسم", "سنة 2020 م", "Andreas Gal"]
 
 
 @pytest.fixture(scope="module")
@@ -29,6 +30,19 @@ def short_pdf(tmp_path_factory):
     """Two short pages of short lines, both in view at once."""
     return write_pdf(tmp_path_factory.mktemp("short") / "short.pdf", [(800, 230)] * 2,
                      page_lines=[SHORT_ONE, SHORT_TWO])
+
+
+@pytest.fixture(scope="module")
+def arabic_pdf(tmp_path_factory):
+    """A line of Arabic over a line of Latin text, drawn by the desktop's text renderer (whose
+    PDF lists the Arabic glyphs as drawn, not as read)."""
+    if not shutil.which("pango-view"):
+        pytest.skip("pango-view is not installed")
+    folder = tmp_path_factory.mktemp("arabic")
+    (folder / "lines.txt").write_text("\n".join(ARABIC) + "\n", encoding="utf-8")
+    subprocess.run(["pango-view", "--no-display", "--font=DejaVu Sans 14",
+                    f"--output={folder / 'arabic.pdf'}", str(folder / "lines.txt")], check=True)
+    return folder / "arabic.pdf"
 
 
 @pytest.fixture(scope="module")
@@ -309,3 +323,24 @@ def test_drags_from_and_to_anywhere_select_in_reading_order(open_pdf, short_pdf)
     # A single click elsewhere drops the selection.
     pointer(app, [move(one[0] + 6, one[3] - 6), DOWN, UP])
     assert selection(app) == ""
+
+    # On a page the view turns, the press finds its place through the turn.
+    press(app, ["Control", "ArrowRight"])
+    app.wait_until(lambda: app.execute(
+        "return !!document.querySelector('.page-overlay[data-rotation=\"90\"] .text-layer span')"),
+        timeout=20)
+    next_frames(app)
+    left, top, right, bottom = word_box(app, 1, 1, "iris")
+    pointer(app, [move((left + right) / 2, (top + bottom) / 2), DOWN, UP, DOWN, UP, DOWN, UP])
+    assert copy(app) == "Harbor iris jetty"
+
+
+def test_right_to_left_lines_copy_as_they_are_read(open_pdf, arabic_pdf):
+    app = open_pdf(arabic_pdf)
+    # Each line is one run, whole words in the order they are read.
+    assert [text for text in app.execute(
+        "return [...document.querySelectorAll('.text-layer span')].map((s) => s.textContent)")] \
+        == ARABIC
+    press(app, ["Control", "a"])
+    assert copy(app) == "\n".join(ARABIC)
+    assert selection(app) == "\n".join(ARABIC)

@@ -74,9 +74,9 @@ TEST_F(CommandsTest, OpenDocumentWithPageRunsAnswersRunsInPlaceOfPages) {
 
 TEST_F(CommandsTest, EveryOpenUsesUpAnIdEvenWhenItFails) {
   EXPECT_EQ(Open("/docs/a.pdf"), 1u);
-  EXPECT_EQ(Call("open_document", {{"path", "/docs/broken.pdf"}}),
-            Error("could not open /docs/broken.pdf: PdfiumLibraryInternalError(\n    "
-                  "FormatError,\n)"));
+  EXPECT_EQ(
+      Call("open_document", {{"path", "/docs/broken.pdf"}}),
+      Error("could not open /docs/broken.pdf: the file is not a PDF or is damaged (format error)"));
   EXPECT_EQ(Open("/docs/a.pdf"), 3u);
   // Both opens of the same file stay usable.
   EXPECT_EQ(Call("page_text", {{"id", 1}, {"page", 0}}), R"("line 1\nsays \"hi\"")");

@@ -54,7 +54,7 @@ class FakeEngine {
   void Serve(OpenRequest& request) {
     if (request.path.find("broken") != std::string::npos) {
       request.reply.Send(Fail("could not open " + request.path +
-                              ": PdfiumLibraryInternalError(\n    FormatError,\n)"));
+                              ": the file is not a PDF or is damaged (format error)"));
       return;
     }
     open_.insert(request.id);

@@ -35,8 +35,7 @@ TEST(ChangedFileTest, AnOpenDocumentFailsToReadItsRewrittenFile) {
 
   auto second = RoundTrip(RealEngine(), PageTextRequest{.id = id, .page = 1});
   ASSERT_FALSE(second && *second == "SECOND") << "the new file's text was read as the document's";
-  EXPECT_EQ(second.error(),
-            "failed to load page 1: PdfiumLibraryInternalError(\n    FileError,\n)");
+  EXPECT_EQ(second.error(), "failed to load page 1: the file could not be read (file error)");
   // Also a page it had read before.
   EXPECT_FALSE(RoundTrip(RealEngine(), PageTextRequest{.id = id, .page = 0}));
   // A document opened afresh reads the new file.

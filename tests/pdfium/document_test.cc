@@ -67,18 +67,29 @@ TEST(DocumentTest, BlankOrUndecodableTitlesAreAbsent) {
 
 TEST(DocumentTest, FailedOpensGiveTheEngineErrorText) {
   TempDir dir;
-  std::string not_pdf = dir.WriteBytes("notes.pdf", "just some text, not a PDF\n");
-  auto info = OpenAs(testing::NextTestDocumentId(), not_pdf);
+  // A header further in than 1,024 bytes is not looked for.
+  const std::pair<const char*, std::string> kCases[] = {
+      {"notes.pdf", "just some text, not a PDF\n"},
+      {"empty.pdf", ""},
+      {"late-header.pdf", std::string(1024, ' ') + "%PDF-1.7\n"},
+  };
+  for (const auto& [name, bytes] : kCases) {
+    std::string path = dir.WriteBytes(name, bytes);
+    auto info = OpenAs(testing::NextTestDocumentId(), path);
+    ASSERT_FALSE(info) << name;
+    EXPECT_EQ(info.error(), "could not open " + path + ": the file is not a PDF (no PDF header)");
+  }
+  std::string damaged =
+      dir.WriteBytes("damaged.pdf", "junk\n%PDF-1.7\n" + std::string(3000, '\xAB'));
+  auto info = OpenAs(testing::NextTestDocumentId(), damaged);
   ASSERT_FALSE(info);
   EXPECT_EQ(info.error(),
-            "could not open " + not_pdf + ": PdfiumLibraryInternalError(\n    FormatError,\n)");
+            "could not open " + damaged + ": the file is not a PDF or is damaged (format error)");
 
   std::string missing = (dir.path() / "missing.pdf").string();
   info = OpenAs(testing::NextTestDocumentId(), missing);
   ASSERT_FALSE(info);
-  EXPECT_EQ(info.error(), "could not open " + missing +
-                              ": IoError(\n    Os {\n        code: 2,\n        kind: NotFound,\n"
-                              "        message: \"No such file or directory\",\n    },\n)");
+  EXPECT_EQ(info.error(), "could not open " + missing + ": file not found");
 }
 
 TEST(DocumentTest, DamagedFilesFailWithoutHarm) {
@@ -131,7 +142,7 @@ TEST(DocumentTest, PageLoadingErrors) {
   ASSERT_TRUE(OpenAs(id, path));
   for (uint64_t page : {uint64_t{2}, uint64_t{1} << 32, ~uint64_t{0}}) {
     EXPECT_EQ(TextOf(id, page).error(),
-              "page " + std::to_string(page) + " is out of range: PageIndexOutOfBounds");
+              "page " + std::to_string(page) + " is out of range: no such page");
   }
   EXPECT_EQ(TextOf(4000000000u, 0).error(), "document 4000000000 is not open");
   PostClose(RealEngine(), id);

@@ -102,7 +102,7 @@ TEST(HostileFilesTest, ADamagedPageFailsAloneWithItsOwnMessage) {
                                            {.lines = {"hidden fox"}, .crop_box = kCropOutside},
                                        }}));
   ASSERT_TRUE(doc.info()) << doc.info().error();
-  const std::string kEngineFailure = "PdfiumLibraryInternalError(\n    Unknown,\n)";
+  const std::string kEngineFailure = "the engine failed (unknown error)";
 
   EXPECT_EQ(Answer(RenderRequest{.id = doc.id(), .page = 1, .width = 200}).error(),
             "failed to render page 1: " + kEngineFailure);
@@ -110,13 +110,13 @@ TEST(HostileFilesTest, ADamagedPageFailsAloneWithItsOwnMessage) {
             "failed to render page 3: " + kEngineFailure);
   EXPECT_TRUE(Answer(RenderRequest{.id = doc.id(), .page = 2, .width = 200}));
   EXPECT_EQ(Answer(RenderRequest{.id = doc.id(), .page = 4, .width = 200}).error(),
-            "page 4 is out of range: PageIndexOutOfBounds");
+            "page 4 is out of range: no such page");
 
   EXPECT_EQ(Answer(PageTextRequest{.id = doc.id(), .page = 1}).error(),
             "failed to load page 1: " + kEngineFailure);
   EXPECT_EQ(Answer(PageTextRequest{.id = doc.id(), .page = 2}).value(), "fox beta");
   EXPECT_EQ(Answer(PageTextRequest{.id = doc.id(), .page = 4}).error(),
-            "page 4 is out of range: PageIndexOutOfBounds");
+            "page 4 is out of range: no such page");
 
   // The search goes on past the page that cannot be loaded; the page without a size has no hits.
   auto hits = Answer(SearchRequest{.id = doc.id(), .query = "fox", .first = 0, .count = 10});

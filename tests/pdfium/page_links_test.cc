@@ -115,7 +115,7 @@ TEST(PageLinksTest, FailsLikeThePageTextForPagesThatAreNotThere) {
   ASSERT_TRUE(none) << none.error();
   EXPECT_TRUE(none->empty());
   EXPECT_EQ(RoundTrip(RealEngine(), PageLinksRequest{.id = id, .page = 1}).error(),
-            "page 1 is out of range: PageIndexOutOfBounds");
+            "page 1 is out of range: no such page");
   PostClose(RealEngine(), id);
   EXPECT_EQ(RoundTrip(RealEngine(), PageLinksRequest{.id = id, .page = 0}).error(),
             "document " + std::to_string(id) + " is not open");

@@ -108,7 +108,7 @@ TEST(PasswordTest, OtherFailuresKeepTheirTextWhenAPasswordIsGiven) {
   TempDir dir;
   std::string not_pdf = dir.WriteBytes("notes.pdf", "just some text, not a PDF\n");
   EXPECT_EQ(Open(testing::NextTestDocumentId(), not_pdf, "secret").error(),
-            "could not open " + not_pdf + ": PdfiumLibraryInternalError(\n    FormatError,\n)");
+            "could not open " + not_pdf + ": the file is not a PDF (no PDF header)");
   // An unprotected document ignores a password.
   std::string plain = dir.Write("plain.pdf", {.pages = {FixturePage{.lines = {kLine}}}});
   DocumentId id = testing::NextTestDocumentId();

@@ -61,7 +61,9 @@ TEST_F(PrintPageTest, TheDocumentIsDescribedAgainAndErrorsReadAsForRenders) {
   ASSERT_EQ(info->pages.size(), 2u);
   EXPECT_FLOAT_EQ(info->pages[1].width, 595.28f);
 
-  EXPECT_EQ(Print(2, 100).error(), "page 2 is out of range: PageIndexOutOfBounds");
+  EXPECT_EQ(Print(2, 100).error(),
+            RoundTrip(RealEngine(), RenderRequest{.id = id_, .page = 2, .width = 100}).error());
+  EXPECT_TRUE(Print(2, 100).error().starts_with("page 2 is out of range: "));
   PostClose(RealEngine(), id_);
   const std::string not_open = "document " + std::to_string(id_) + " is not open";
   EXPECT_EQ(Print(0, 100).error(), not_open);

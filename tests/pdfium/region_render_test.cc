@@ -111,7 +111,7 @@ TEST_F(RegionRenderTest, Errors) {
     EXPECT_FALSE(
         RenderRegion(doc, 0, {.page_width = 1224, .x = UINT32_MAX, .y = UINT32_MAX, .size = 1024}));
     EXPECT_EQ(RenderRegion(doc, 1, {.page_width = 1224, .x = 0, .y = 0, .size = 256}).error(),
-              "page 1 is out of range: PageIndexOutOfBounds");
+              "page 1 is out of range: no such page");
   });
 }
 

@@ -246,11 +246,10 @@ TEST_F(RenderTest, Errors) {
   // A sliver of a page: its bitmap at any width would be far too tall to allocate.
   Open({.pages = {FixturePage{.width = 0.01f, .height = 792}, FixturePage{}}});
   ASSERT_FALSE(Render(0, 800));
-  EXPECT_EQ(Render(0, 800).error(),
-            "failed to render page 0: PdfiumLibraryInternalError(\n    Unknown,\n)");
-  EXPECT_EQ(Render(2, 800).error(), "page 2 is out of range: PageIndexOutOfBounds");
+  EXPECT_EQ(Render(0, 800).error(), "failed to render page 0: the engine failed (unknown error)");
+  EXPECT_EQ(Render(2, 800).error(), "page 2 is out of range: no such page");
   EXPECT_EQ(Render(~uint64_t{0}, 800).error(),
-            "page 18446744073709551615 is out of range: PageIndexOutOfBounds");
+            "page 18446744073709551615 is out of range: no such page");
   // The worker stays usable, and a close queued before a render wins.
   EXPECT_TRUE(Render(1, 100));
   PostClose(RealEngine(), id_);

@@ -8,21 +8,30 @@
 namespace pellam {
 namespace {
 
-TEST(EngineErrorTest, Texts) {
-  EXPECT_EQ(EngineErrorText(PageIndexOutOfBounds{}), "PageIndexOutOfBounds");
-  EXPECT_EQ(EngineErrorText(PdfiumLibraryInternalError{PdfiumFailureFromCode(3)}),
-            "PdfiumLibraryInternalError(\n    FormatError,\n)");
+TEST(EngineErrorTest, TextsAreOneLineOfWords) {
   const std::pair<unsigned long, const char*> kCodes[] = {
-      {0, "Unknown"},       {1, "Unknown"},       {2, "FileError"}, {3, "FormatError"},
-      {4, "PasswordError"}, {5, "SecurityError"}, {6, "PageError"}, {7, "Unknown"},
+      {0, "the engine failed (unknown error)"},
+      {1, "the engine failed (unknown error)"},
+      {2, "the file could not be read (file error)"},
+      {3, "the file is not a PDF or is damaged (format error)"},
+      {4, "a password is needed (password error)"},
+      {5, "the file's protection is not supported (security error)"},
+      {6, "the page is missing or damaged (page error)"},
+      {7, "the engine failed (unknown error)"},
   };
-  for (const auto& [code, name] : kCodes) {
-    EXPECT_EQ(EngineErrorText(PdfiumLibraryInternalError{PdfiumFailureFromCode(code)}),
-              std::string("PdfiumLibraryInternalError(\n    ") + name + ",\n)");
-  }
-  EXPECT_EQ(EngineErrorText(IoError{EACCES}),
-            "IoError(\n    Os {\n        code: 13,\n        kind: PermissionDenied,\n"
-            "        message: \"Permission denied\",\n    },\n)");
+  for (const auto& [code, text] : kCodes)
+    EXPECT_EQ(EngineErrorText(PdfiumLibraryInternalError{PdfiumFailureFromCode(code)}), text);
+  const std::pair<EngineError, const char*> kOthers[] = {
+      {PageIndexOutOfBounds{}, "no such page"},
+      {NotARegularFile{}, "not a regular file"},
+      {NotAPdf{}, "the file is not a PDF (no PDF header)"},
+      {IoError{ENOENT}, "file not found"},
+      {IoError{EACCES}, "permission denied"},
+      {IoError{EISDIR}, "is a folder"},
+      {IoError{ENOSPC}, "no space left on device (error 28)"},
+  };
+  for (const auto& [error, text] : kOthers)
+    EXPECT_EQ(EngineErrorText(error), text);
 }
 
 TEST(Utf16Test, Decoding) {

@@ -49,10 +49,29 @@ TEST(TextLayoutTest, LinesOfAPageBecomeRunsInReadingOrder) {
 
   EXPECT_TRUE(RoundTrip(RealEngine(), TextLayoutRequest{.id = id, .page = 1})->runs.empty());
   EXPECT_EQ(RoundTrip(RealEngine(), TextLayoutRequest{.id = id, .page = 2}).error(),
-            "page 2 is out of range: PageIndexOutOfBounds");
+            "page 2 is out of range: no such page");
   PostClose(RealEngine(), id);
   EXPECT_EQ(RoundTrip(RealEngine(), TextLayoutRequest{.id = id, .page = 0}).error(),
             "document " + std::to_string(id) + " is not open");
+}
+
+// A superscript in a smaller size, raised, is part of its line: one run, read without a break.
+TEST(TextLayoutTest, SuperscriptsStayOnTheirLine) {
+  FixtureDoc doc{.pages = {FixturePage{
+                     .drawing = "BT /F1 12 Tf 72 600 Td (Andreas Gal) Tj /F1 7 Tf 5 Ts (*+) Tj "
+                                "/F1 12 Tf 0 Ts (, Brendan Eich) Tj ET\n"
+                                "BT /F1 12 Tf 72 560 Td (Next line) Tj ET",
+                 }}};
+  testing::TempDir dir;
+  const std::string path = dir.Write("super.pdf", doc);
+  const DocumentId id = testing::NextTestDocumentId();
+  ASSERT_TRUE(RoundTrip(RealEngine(), OpenRequest{.path = path, .id = id}));
+  auto layout = RoundTrip(RealEngine(), TextLayoutRequest{.id = id, .page = 0});
+  ASSERT_TRUE(layout) << layout.error();
+  EXPECT_EQ(TextsOf(layout->runs),
+            (std::vector<std::string>{"Andreas Gal*+, Brendan Eich", "Next line"}));
+  EXPECT_EQ(layout->runs[1].before, RunBreak::kLine);
+  PostClose(RealEngine(), id);
 }
 
 // A drawn character on a level line: `left` along the line, its box 10 pt tall above y = 100

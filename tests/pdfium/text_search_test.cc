@@ -65,7 +65,7 @@ TEST_F(TextSearchTest, PageTextKeepsTheEnginesLineBreaks) {
   EXPECT_EQ(*text, "The quick brown fox\r\njumps over the lazy dog");
   EXPECT_EQ(RoundTrip(RealEngine(), PageTextRequest{.id = id_, .page = 1}).value(), "");
   EXPECT_EQ(RoundTrip(RealEngine(), PageTextRequest{.id = id_, .page = 5}).error(),
-            "page 5 is out of range: PageIndexOutOfBounds");
+            "page 5 is out of range: no such page");
 }
 
 TEST_F(TextSearchTest, FindsEveryOccurrenceIgnoringCaseInPageOrder) {

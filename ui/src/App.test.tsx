@@ -128,20 +128,50 @@ describe("tabs", () => {
 });
 
 describe("error banner", () => {
-  it("shows a failed open and clears when the next new open starts", async () => {
-    const engineText = "could not open /bad.pdf: PdfiumLibraryInternalError(\n    PasswordError,\n)";
+  it("shows a failed open with the detail collapsed, until dismissed or the next new open", async () => {
+    const engineText = "could not open /bad.pdf: a password is needed (password error)";
     const { host } = await start({ "/ok.pdf": { pages: pages(1) }, "/bad.pdf": engineText });
     host.dialogAnswer = ["/bad.pdf"];
     fireEvent.click(screen.getByRole("button", { name: "Open" }));
     await waitFor(() => expect(screen.queryByRole("alert")).not.toBeNull());
     const banner = screen.getByRole("alert");
-    expect(banner.className).toBe("error");
-    expect([...banner.children].map((line) => [line.className, line.textContent])).toEqual([
-      ["error-text", "bad.pdf is protected by a password."],
-      ["error-detail", engineText],
-    ]);
+    expect(banner.querySelector(".error-text")?.textContent).toBe("bad.pdf is protected by a password.");
+    const details = banner.querySelector("details")!;
+    expect([details.open, details.querySelector("summary")?.textContent]).toEqual([false, "Details"]);
+    expect(details.querySelector(".error-detail")?.textContent).toBe(engineText);
     await openFromDialog(host, "/ok.pdf");
     expect(screen.queryByRole("alert")).toBeNull();
+
+    host.dialogAnswer = ["/bad.pdf"];
+    fireEvent.click(screen.getByRole("button", { name: "Open" }));
+    await waitFor(() => expect(screen.queryByRole("alert")).not.toBeNull());
+    fireEvent.click(screen.getByRole("button", { name: "Dismiss" }));
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it("shows a failure about a document on its tab only, and Escape on it dismisses it", async () => {
+    const { host, reader } = await start({ "/a.pdf": { pages: pages(1) }, "/b.pdf": { pages: pages(1) } });
+    await openFromDialog(host, "/a.pdf", "/b.pdf");
+    act(() => reader.followLink({ kind: "uri", uri: "file:///etc/passwd" }));
+    expect(screen.getByRole("alert").textContent).toContain("This link was not opened");
+    act(() => reader.activateDocument(reader.state.documents[0]!.doc.id));
+    expect(screen.queryByRole("alert")).toBeNull();
+    act(() => reader.activateDocument(reader.state.documents[1]!.doc.id));
+    fireEvent.keyDown(screen.getByRole("button", { name: "Dismiss" }), { key: "Escape" });
+    expect(screen.queryByRole("alert")).toBeNull();
+    expect(reader.state.error).toBeNull();
+  });
+
+  it("waits behind a small mark in full screen", async () => {
+    const { host, reader } = await start({ "/a.pdf": { pages: pages(1) }, "/gone.pdf": "could not open /gone.pdf: file not found" });
+    await openFromDialog(host, "/a.pdf");
+    await act(async () => {
+      await reader.openPath("/gone.pdf");
+    });
+    act(() => reader.update({ fullscreen: true }));
+    expect(screen.queryByRole("alert")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Show the error: gone.pdf could not be found." }));
+    expect(screen.getByRole("alert").className).toBe("error error-overlay");
   });
 });
 

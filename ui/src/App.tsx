@@ -5,7 +5,8 @@ import { ShortcutsDialog } from "./chrome/ShortcutsDialog";
 import { decideKey, isTextField } from "./keyboard";
 import { fileName } from "./paths";
 import { Presentation } from "./present/Presentation";
-import { showDialog } from "./reader/chrome";
+import { ContextMenu } from "./menu/ContextMenu";
+import { closeOverlaySidebar, showDialog } from "./reader/chrome";
 import { runKeyCommand } from "./reader/keys";
 import { openLaunchFiles } from "./reader/launch";
 import { followScrolling } from "./reader/memory";
@@ -14,12 +15,12 @@ import { unlockDocument } from "./reader/passwords";
 import { readerFor } from "./reader/reader";
 import { followFileChanges, reloadingHint } from "./reader/reload";
 import { activeEntry, activeTab, type ScrollRequest, type SidebarTab } from "./reader/state";
-import { endPresentation, fullscreenChanged, stepPresentation, viewModeOf } from "./reader/views";
+import { endPresentation, fullscreenChanged, sidebarShown, stepPresentation, viewModeOf } from "./reader/views";
 import type { Services } from "./services";
 import type { LinkTarget } from "./types";
 import { ErrorBanner } from "./shell/ErrorBanner";
 import { FindBar } from "./shell/FindBar";
-import { useChromeReveal } from "./shell/fullscreenChrome";
+import { edgeClass, useChromeReveal } from "./shell/fullscreenChrome";
 import { RecentDocuments } from "./shell/RecentDocuments";
 import { TabStrip } from "./shell/TabStrip";
 import { Toolbar } from "./shell/Toolbar";
@@ -129,6 +130,7 @@ export function App({ services }: AppProps) {
     <div
       class={`app${state.dark ? " dark" : ""}${state.fullscreen ? " fullscreen" : ""}${chromeShown ? " chrome-shown" : ""}`}
     >
+      {state.fullscreen && !chromeShown && <div class={edgeClass} />}
       <div class="chrome" ref={chrome}>
       <Toolbar state={state} reader={reader} />
       {(tabs.length > 0 || state.openingPath !== null) && (
@@ -142,15 +144,16 @@ export function App({ services }: AppProps) {
         />
       )}
       </div>
-      {state.error !== null && <ErrorBanner message={state.error} />}
+      <ErrorBanner state={state} onDismiss={() => reader.clearError()} />
       <div class="body">
-        {entry && state.sidebarOpen && (
+        {entry && sidebarShown(state) && (
           <Sidebar
             doc={entry.doc}
             outline={entry.outline}
             tab={state.sidebarTab}
             onTab={onTab}
             current={entry.page}
+            labels={entry.labels}
             dark={state.dark}
             hitPages={hitPages}
             onJump={onJump}
@@ -158,7 +161,7 @@ export function App({ services }: AppProps) {
           />
         )}
         {entry ? (
-          <div class="stage" ref={stage}>
+          <div class="stage" ref={stage} onPointerDown={() => closeOverlaySidebar(reader)}>
             {state.findOpen && (
               <FindBar
                 query={state.query}
@@ -186,6 +189,7 @@ export function App({ services }: AppProps) {
               currentHit={state.currentHit}
               prefetchTargets={prefetchTargets}
               onFollowLink={onFollowLink}
+              labels={entry.labels}
               mode={viewModeOf(state)}
               onZoom={onZoom}
             />
@@ -216,11 +220,13 @@ export function App({ services }: AppProps) {
           </div>
         )}
       </div>
+      <ContextMenu reader={reader} />
       {state.presenting !== null && entry && (
         <Presentation
           doc={entry.doc}
           page={Math.min(state.presenting, entry.doc.page_count - 1)}
           rotation={entry.rotation ?? 0}
+          labels={entry.labels}
           onNext={() => stepPresentation(reader, "next")}
           onEnd={() => endPresentation(reader)}
         />

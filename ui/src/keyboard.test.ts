@@ -32,6 +32,10 @@ describe("decideKey with a document", () => {
     ["o", "meta", "open", true],
     ["Tab", "ctrl", "next-tab", true],
     ["Tab", "ctrl+shift", "previous-tab", true],
+    ["PageDown", "ctrl", "next-tab", true],
+    ["PageUp", "ctrl", "previous-tab", true],
+    ["1", "alt", "tab-1", true],
+    ["9", "alt", "tab-9", true],
     ["f", "ctrl", "find", true],
     ["p", "ctrl", "print", true],
     ["w", "meta", "close", true],
@@ -57,6 +61,13 @@ describe("decideKey with a document", () => {
     ["ArrowRight", "alt", "forward", true],
   ])("%s with %j → %s", (key, mods, command, suppress) => {
     expect(press(key, mods)).toEqual({ command, suppress });
+  });
+
+  it("takes Alt+digit by the key's place, whatever character the layout gives", () => {
+    const alt = { ctrlKey: false, metaKey: false, shiftKey: false, altKey: true };
+    const context = { hasDocument: true, inTextField: false };
+    expect(decideKey({ ...alt, key: "&", code: "Digit1" }, context).command).toBe("tab-1");
+    expect(decideKey({ ...alt, key: "0", code: "Digit0" }, context).command).toBeNull();
   });
 
   it("compares single-key page shortcuts exactly and needs no Mod", () => {
@@ -135,7 +146,9 @@ describe("the window's own keys", () => {
     ["F9", "", {}, "toggle-sidebar", true],
     ["F9", "", { hasDocument: false }, null, true],
     ["F10", "", { hasDocument: false }, "main-menu", true],
-    ["F10", "shift", {}, null, false],
+    ["F10", "shift", {}, "context-menu", true],
+    ["ContextMenu", "", {}, "context-menu", true],
+    ["ContextMenu", "", { hasDocument: false }, null, true],
     ["?", "ctrl+shift", { hasDocument: false }, "shortcuts", true],
     ["q", "ctrl", { hasDocument: false }, "quit", true],
     ["q", "ctrl", { inTextField: true }, "quit", true],
@@ -144,6 +157,17 @@ describe("the window's own keys", () => {
     ["w", "ctrl", { dialogOpen: true }, null, false],
   ])("%j with %j in %j → %s", (key, mods, context, command, suppress) => {
     expect(press(key, mods, context)).toEqual({ command, suppress });
+  });
+
+  it("knows digits and named keys by their place too", () => {
+    const event = (key: string, code: string, mods: Partial<KeyContext> & { ctrl?: boolean; shift?: boolean }) =>
+      decideKey(
+        { key, code, ctrlKey: mods.ctrl ?? false, metaKey: false, shiftKey: mods.shift ?? false },
+        { hasDocument: true, inTextField: false },
+      ).command;
+    expect(event("Unidentified", "Tab", { ctrl: true, shift: true })).toBe("previous-tab");
+    expect(event("à", "Digit0", { ctrl: true })).toBe("fit-width");
+    expect(event("q", "KeyA", { ctrl: true })).toBe("quit");
   });
 
   it("acts on every key it lists, so the shortcuts dialog tells the truth", () => {
@@ -155,7 +179,9 @@ describe("the window's own keys", () => {
             { key: spec.key, ctrlKey: spec.ctrl, metaKey: false, shiftKey: spec.shift, altKey: spec.alt },
             { hasDocument: true, inTextField: false, ...context },
           );
-          expect([keys, decision.command]).toEqual([keys, row.command]);
+          // Alt+1 to Alt+9 name their tab.
+          const command = row.command === "nth-tab" ? `tab-${spec.key}` : row.command;
+          expect([keys, decision.command]).toEqual([keys, command]);
         }
       }
     };

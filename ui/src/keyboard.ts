@@ -42,7 +42,15 @@ export type KeyCommand =
   | "present-next"
   | "present-previous"
   | "present-first"
-  | "present-last";
+  | "present-last"
+  | "context-menu"
+  /** Alt+1 to Alt+9 in the table; the decision names the tab (`NthTab`). */
+  | "nth-tab"
+  | NthTab;
+
+export type TabDigit = 1 | 2 | 3 | 4 | 5 | 6 | 7 | 8 | 9;
+/** The n-th tab, as Alt+1 to Alt+9 ask for it. */
+export type NthTab = `tab-${TabDigit}`;
 
 export interface KeyInput {
   key: string;
@@ -50,6 +58,8 @@ export interface KeyInput {
   metaKey: boolean;
   shiftKey: boolean;
   altKey?: boolean;
+  /** The key's place on the keyboard ("Digit1", "Tab"), whatever character it gives. */
+  code?: string;
 }
 
 export interface KeyContext {
@@ -107,8 +117,14 @@ export function isTextField(target: EventTarget | null): boolean {
 /** The window's keys, in the order they are tried. */
 export const keyTable: readonly KeyRow[] = [
   { command: "open", keys: ["Ctrl+O"], does: "Open a document", group: "Documents" },
-  { command: "previous-tab", keys: ["Ctrl+Shift+Tab"], does: "Previous tab", group: "Documents" },
-  { command: "next-tab", keys: ["Ctrl+Tab"], does: "Next tab", group: "Documents" },
+  { command: "previous-tab", keys: ["Ctrl+Shift+Tab", "Ctrl+Page Up"], does: "Previous tab", group: "Documents" },
+  { command: "next-tab", keys: ["Ctrl+Tab", "Ctrl+Page Down"], does: "Next tab", group: "Documents" },
+  {
+    command: "nth-tab",
+    keys: ["Alt+1", "Alt+2", "Alt+3", "Alt+4", "Alt+5", "Alt+6", "Alt+7", "Alt+8", "Alt+9"],
+    does: "First to ninth tab",
+    group: "Documents",
+  },
   {
     command: "find",
     keys: ["Ctrl+F"],
@@ -222,6 +238,14 @@ export const keyTable: readonly KeyRow[] = [
     suppressWithoutDocument: true,
   },
   { command: "main-menu", keys: ["F10"], does: "Open the main menu", group: "Application" },
+  {
+    command: "context-menu",
+    keys: ["Menu", "Shift+F10"],
+    does: "Open the context menu",
+    group: "View",
+    needsDocument: true,
+    suppressWithoutDocument: true,
+  },
   { command: "shortcuts", keys: ["Ctrl+?"], does: "Keyboard shortcuts", group: "Application" },
   { command: "quit", keys: ["Ctrl+Q"], does: "Quit", group: "Application" },
   // The rows below act on the view, and only outside a text field, where the same keys move
@@ -302,6 +326,7 @@ const shownNames: Readonly<Record<string, string>> = {
   Down: "ArrowDown",
   "Page Up": "PageUp",
   "Page Down": "PageDown",
+  Menu: "ContextMenu",
 };
 
 interface KeySpec {
@@ -335,13 +360,24 @@ function specOf(text: string): KeySpec {
   return spec;
 }
 
+/**
+ * Where on the keyboard a key is, for keys that are known by their place too: digits (a layout
+ * may need Shift for them, or give another character with Alt) and named keys (the web view
+ * names no Tab key while Shift is held, only its place).
+ */
+function placeOf(key: string): string | null {
+  if (/^[0-9]$/.test(key)) return `Digit${key}`;
+  return key.length > 1 ? key : null;
+}
+
 function matches(text: string, event: KeyInput, anyModifiers: boolean): boolean {
   const spec = specOf(text);
   const mod = event.ctrlKey || event.metaKey;
   const single = spec.key.length === 1;
   // With Ctrl a letter compares in lower case, so Shift does not change it.
   const folded = single && spec.ctrl;
-  if ((folded ? event.key.toLowerCase() : event.key) !== (folded ? spec.key.toLowerCase() : spec.key)) {
+  const sameKey = (folded ? event.key.toLowerCase() : event.key) === (folded ? spec.key.toLowerCase() : spec.key);
+  if (!sameKey && (event.code === undefined || event.code !== placeOf(spec.key))) {
     return false;
   }
   if (spec.ctrl && !mod) return false;
@@ -370,6 +406,12 @@ function decidePresentationKey(event: KeyInput): KeyDecision {
   return { command, suppress: true };
 }
 
+/** The tab Alt+1 to Alt+9 names, by the digit's place when the layout gives another character. */
+function nthTab(event: KeyInput): NthTab {
+  const digit = /^Digit([1-9])$/.exec(event.code ?? "")?.[1] ?? event.key;
+  return `tab-${digit}` as NthTab;
+}
+
 export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
   if (context.dialogOpen) {
     return ignore;
@@ -384,7 +426,8 @@ export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
   if (row.needsDocument && !context.hasDocument) {
     return { command: null, suppress: row.suppressWithoutDocument === true };
   }
-  return { command: row.command, suppress: row.keepDefault !== true };
+  const command = row.command === "nth-tab" ? nthTab(event) : row.command;
+  return { command, suppress: row.keepDefault !== true };
 }
 
 // ---- for the chrome ----

@@ -19,6 +19,16 @@ export function pageBoxText(page: number, labels: PageLabels | undefined): strin
 }
 
 /**
+ * How 0-based `page` is named to the user wherever a page is named: its label, with its number in
+ * brackets when the two differ ("iv (4)"), else its number.
+ */
+export function pageName(page: number, labels: PageLabels | null | undefined): string {
+  const label = labels?.[page];
+  const number = String(page + 1);
+  return !label || label === number ? number : `${label} (${number})`;
+}
+
+/**
  * The 0-based page that text typed into the page box names: a page label first (as typed, then
  * ignoring letter case), else a page number from 1 to `count`; null when it names no page.
  */

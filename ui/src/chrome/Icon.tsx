@@ -13,7 +13,6 @@ import listRemove from "./icons/list-remove-symbolic.svg?raw";
 import objectSelect from "./icons/object-select-symbolic.svg?raw";
 import openMenu from "./icons/open-menu-symbolic.svg?raw";
 import sidebarShow from "./icons/sidebar-show-symbolic.svg?raw";
-import tabNew from "./icons/tab-new-symbolic.svg?raw";
 import clearNight from "./icons/weather-clear-night-symbolic.svg?raw";
 import windowClose from "./icons/window-close-symbolic.svg?raw";
 
@@ -30,7 +29,6 @@ const sources = {
   "object-select": objectSelect,
   "open-menu": openMenu,
   "sidebar-show": sidebarShow,
-  "tab-new": tabNew,
   night: clearNight,
   "window-close": windowClose,
 } as const;

@@ -1,7 +1,8 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import type { Size } from "../layout";
 import { tileUrl } from "../tiles";
-import type { DocumentInfo, PageSize } from "../types";
+import { pageName } from "../pageLabels";
+import type { DocumentInfo, PageLabels, PageSize } from "../types";
 import { rotatedPages, type Rotation } from "../view/rotation";
 import { pageImageWidth } from "../visibility";
 import { ImageSlot } from "../viewer/ImageSlot";
@@ -15,6 +16,8 @@ export interface PresentationProps {
   doc: DocumentInfo;
   page: number;
   rotation: Rotation;
+  /** The document's page labels, which name the pages. */
+  labels?: PageLabels | undefined;
   onNext: () => void;
   onEnd: () => void;
 }
@@ -62,7 +65,7 @@ function usePointerIdle(): boolean {
  * loaded ahead, so that stepping to it shows it at once. The keys are the window's (see
  * keyboard.ts); a click steps on.
  */
-export function Presentation({ doc, page, rotation, onNext, onEnd }: PresentationProps) {
+export function Presentation({ doc, page, rotation, labels, onNext, onEnd }: PresentationProps) {
   const screen = useScreenSize();
   const idle = usePointerIdle();
   const pages = rotatedPages(doc.pages, rotation);
@@ -107,7 +110,7 @@ export function Presentation({ doc, page, rotation, onNext, onEnd }: Presentatio
       </div>
       <div class="presentation-bar" onClick={(event) => event.stopPropagation()}>
         <span>
-          Page {n} of {doc.page_count}
+          Page {pageName(page, labels)} of {doc.page_count}
         </span>
         <button type="button" onClick={onEnd}>
           End presentation

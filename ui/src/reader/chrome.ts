@@ -25,3 +25,13 @@ export async function quit(reader: Reader): Promise<void> {
     reader.update({ error: plainFailure(errorText(reason)) });
   }
 }
+
+/** Windows narrower than this show the sidebar over the pages (the style sheet says the same). */
+export const narrowWindow = "(max-width: 799px)";
+
+/** In a narrow window the sidebar lies over the pages like a drawer: touching the pages closes it. */
+export function closeOverlaySidebar(reader: Reader): void {
+  if (reader.state.sidebarOpen && typeof matchMedia === "function" && matchMedia(narrowWindow).matches) {
+    reader.toggleSidebar();
+  }
+}

@@ -186,7 +186,7 @@ describe("search driver", () => {
     const answer = host.search;
     host.search = (args) => (args.first === 16 ? Promise.reject("document 1 is not open") : answer(args));
     await search(reader, "x");
-    expect(reader.state.error).toEqual({ text: "The search could not be finished.", detail: "document 1 is not open" });
+    expect(reader.state.error).toEqual({ text: "The search could not be finished.", detail: "document 1 is not open", about: "/a.pdf" });
     expect(list(reader.state.results)).toEqual([hit(2)]);
     expect(reader.state.searching).toBe(false);
     expect(searchedPages(host)).toEqual([[30, 16], [0, 16], [16, 14]]);

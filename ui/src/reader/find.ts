@@ -6,7 +6,7 @@ import { errorText } from "../bridge";
 import type { Services } from "../services";
 import type { DocumentInfo } from "../types";
 import { FindResults, FindResultsBuilder } from "./findResults";
-import { searchFailure } from "./messages";
+import { aboutDocument, searchFailure } from "./messages";
 import { activeEntry, type ReaderState } from "./state";
 
 export const searchBatchPages = 16;
@@ -108,7 +108,7 @@ export class FindDriver {
       this.host.update({ searching: false });
     } catch (reason) {
       if (token === this.generation) {
-        this.host.update({ error: searchFailure(errorText(reason)), searching: false });
+        this.host.update({ error: aboutDocument(searchFailure(errorText(reason)), doc.path), searching: false });
       }
     }
   }

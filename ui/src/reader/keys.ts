@@ -1,4 +1,5 @@
 import type { KeyCommand } from "../keyboard";
+import { openMenuByKey } from "../menu/menuKey";
 import { printActive } from "../print/print";
 import { selectPageText } from "../selection/readingText";
 import { focusPageBox } from "../shell/focus";
@@ -30,6 +31,19 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
     case "find":
       reader.openFind();
       return;
+    case "tab-1":
+    case "tab-2":
+    case "tab-3":
+    case "tab-4":
+    case "tab-5":
+    case "tab-6":
+    case "tab-7":
+    case "tab-8":
+    case "tab-9": {
+      const tab = state.documents[Number(command.slice("tab-".length)) - 1];
+      if (tab) reader.activateDocument(tab.doc.id);
+      return;
+    }
     case "print":
       void printActive(reader);
       return;
@@ -132,6 +146,9 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
       return;
     case "present":
       startPresentation(reader);
+      return;
+    case "context-menu":
+      openMenuByKey();
       return;
   }
 }

@@ -1,20 +1,18 @@
 import { describe, expect, it } from "vitest";
 import { combined, launchFailure, openFailure } from "./messages";
 
-const io = (code: number, kind: string, message: string) =>
-  `IoError(\n    Os {\n        code: ${code},\n        kind: ${kind},\n        message: "${message}",\n    },\n)`;
-const engine = (failure: string) => `PdfiumLibraryInternalError(\n    ${failure},\n)`;
-
 describe("openFailure", () => {
   it.each([
-    [io(2, "NotFound", "No such file or directory"), "report.pdf could not be found."],
-    [io(13, "PermissionDenied", "Permission denied"), "report.pdf cannot be read: permission denied."],
-    [io(21, "IsADirectory", "Is a directory"), "report.pdf is a folder, not a PDF file."],
-    [engine("PasswordError"), "report.pdf is protected by a password."],
-    [engine("FormatError"), "report.pdf is not a PDF file or is damaged."],
-    [engine("FileError"), "report.pdf is not a PDF file or is damaged."],
-    [engine("Unknown"), "report.pdf is not a PDF file or is damaged."],
-    [io(5, "Other", "Input/output error"), "report.pdf could not be opened."],
+    ["file not found", "report.pdf could not be found."],
+    ["permission denied", "report.pdf cannot be read: permission denied."],
+    ["is a folder", "report.pdf is a folder, not a PDF file."],
+    ["a password is needed (password error)", "report.pdf is protected by a password."],
+    ["the file is not a PDF (no PDF header)", "report.pdf is not a PDF file"],
+    ["the file is not a PDF or is damaged (format error)", "report.pdf is damaged and cannot be opened"],
+    ["the file could not be read (file error)", "report.pdf is damaged and cannot be opened"],
+    ["the engine failed (unknown error)", "report.pdf is damaged and cannot be opened"],
+    ["the file's protection is not supported (security error)", "report.pdf is protected in a way this reader does not support."],
+    ["input/output error", "report.pdf could not be opened."],
     ["PDFium worker has stopped", "report.pdf could not be opened."],
   ])("%j", (cause, text) => {
     const engineText = `could not open /home/ann/report.pdf: ${cause}`;
@@ -22,9 +20,10 @@ describe("openFailure", () => {
   });
 
   it("does not take a file name for the kind of failure", () => {
-    const engineText = `could not open /tmp/FormatError.pdf: ${io(5, "Other", "Input/output error")}`;
-    expect(openFailure("/tmp/FormatError.pdf", engineText).text).toBe("FormatError.pdf could not be opened.");
+    const engineText = "could not open /tmp/x (format error): input/output error";
+    expect(openFailure("/tmp/x (format error)", engineText).text).toBe("x (format error) could not be opened.");
   });
+
 });
 
 describe("combined", () => {

@@ -3,9 +3,10 @@
 // with keys and zooming are not jumps.
 
 import { errorText, type Invoke } from "../bridge";
-import type { LinkTarget } from "../types";
+import { pageName } from "../pageLabels";
+import type { LinkTarget, PageLabels } from "../types";
 import { emptyHistory, recordJump, stepBack, stepForward, type History, type Position } from "./history";
-import { plainFailure, type BannerMessage } from "./messages";
+import { aboutDocument, plainFailure, type BannerMessage } from "./messages";
 import type { PlaceProbe } from "./reload";
 import { activeEntry, type ReaderState, type ScrollRequest } from "./state";
 
@@ -97,10 +98,10 @@ export function linkRefused(address: string): BannerMessage {
 }
 
 /** What a link says of itself when pointed at. */
-export function linkTooltip(target: LinkTarget): string {
+export function linkTooltip(target: LinkTarget, labels?: PageLabels): string {
   switch (target.kind) {
     case "page":
-      return `Go to page ${target.page + 1}`;
+      return `Go to page ${pageName(target.page, labels)}`;
     case "uri":
       return target.uri;
     case "other":
@@ -122,12 +123,13 @@ export function followLink(
     jump(destinationScroll(target.page, target.at));
   } else if (target.kind === "uri") {
     const address = openableAddress(target.uri);
+    const about = activeEntry(host.state)?.doc.path;
     if (address === null) {
-      host.update({ error: linkRefused(target.uri) });
+      host.update({ error: aboutDocument(linkRefused(target.uri), about) });
       return;
     }
     invoke("open_external", { url: address }).catch((reason: unknown) => {
-      host.update({ error: plainFailure(errorText(reason)) });
+      host.update({ error: aboutDocument(plainFailure(errorText(reason)), about) });
     });
   }
 }

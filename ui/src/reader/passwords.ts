@@ -7,7 +7,7 @@ import { errorText } from "../bridge";
 import type { Invoke } from "../bridge";
 import type { DocumentId } from "../types";
 import { keptRotation } from "./memory";
-import { openFailure } from "./messages";
+import { aboutDocument, openFailure } from "./messages";
 import { readDocumentParts } from "./documentParts";
 import { openDocument } from "./openDocument";
 import type { DocumentEntry, ReaderState } from "./state";
@@ -66,7 +66,7 @@ export async function unlockDocument(
     if (isWrongPassword(text) || needsPassword(text)) {
       return "wrong";
     }
-    host.update({ error: openFailure(path, text) });
+    host.update({ error: aboutDocument(openFailure(path, text), path) });
     return "failed";
   }
   const { outline, labels } = await readDocumentParts(invoke, doc.id, doc.page_count);

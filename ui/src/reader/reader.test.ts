@@ -69,8 +69,8 @@ describe("openPath", () => {
 
 describe("error banner", () => {
   it("is set by a failed open, kept by a duplicate open and a quiet one, cleared by the next new open", async () => {
-    const formatError = "could not open /bad.pdf: PdfiumLibraryInternalError(\n    FormatError,\n)";
-    const shown = { text: "bad.pdf is not a PDF file or is damaged.", detail: formatError };
+    const formatError = "could not open /bad.pdf: the file is not a PDF or is damaged (format error)";
+    const shown = { text: "bad.pdf is damaged and cannot be opened", detail: formatError };
     const { reader } = setup({ "/a.pdf": 2, "/b.pdf": 2, "/bad.pdf": formatError });
     await reader.openPath("/a.pdf");
     expect(await reader.openPath("/bad.pdf")).toBeNull();
@@ -285,7 +285,7 @@ describe("start-up", () => {
   });
 
   it("opens every launch file in order, the first active, and names each one that failed", async () => {
-    const bad = "could not open /d/bad.pdf: PdfiumLibraryInternalError(\n    FormatError,\n)";
+    const bad = "could not open /d/bad.pdf: the file is not a PDF or is damaged (format error)";
     const { host, reader, paths, active } = setup({ "/d/a.pdf": 1, "/d/b.pdf": 1, "/d/c.pdf": 1, "/d/bad.pdf": bad });
     host.launchPath = "/d/a.pdf";
     host.otherLaunchFiles = {
@@ -296,7 +296,7 @@ describe("start-up", () => {
     expect(paths()).toEqual(["/d/a.pdf", "/d/b.pdf", "/d/c.pdf"]);
     expect(active()).toBe("/d/a.pdf");
     expect(reader.state.error).toEqual({
-      text: "bad.pdf is not a PDF file or is damaged.\nCould not open gone.pdf: file not found",
+      text: "bad.pdf is damaged and cannot be opened\nCould not open gone.pdf: file not found",
       detail: `${bad}\n/d/gone.pdf`,
     });
   });

@@ -30,6 +30,7 @@ import { lockedEntry, needsPassword } from "./passwords";
 import { rotationOf, turnedTop, viewModeOf } from "./views";
 import { loadPrefs, prefsDiffer, prefsOf, savePrefs } from "./prefs";
 import { Reloader, shownPlace } from "./reload";
+import { withTabZoom } from "./tabZoom";
 import { loadSession, saveSession, sessionRecord } from "./session";
 import {
   activeEntry,
@@ -91,7 +92,7 @@ export class Reader implements FindHost {
   /** Applies a change and everything that follows from it (page box, title, search, session). */
   update(patch: Partial<ReaderState>): void {
     const before = this.current;
-    let next: ReaderState = { ...before, ...patch };
+    let next = withTabZoom(before, patch, { ...before, ...patch });
     if (next.activeId !== before.activeId) {
       // The document being left is remembered as it is shown now.
       this.memory.takeNow();
@@ -183,8 +184,9 @@ export class Reader implements FindHost {
 
   /** Adds the tab; an activated document comes back in the view it was last read in. */
   private addEntry(entry: DocumentEntry, activate: boolean, remembered?: Remembered): DocumentId {
+    const zoomed = remembered && { zoomed: { fit: remembered.fit, zoom: remembered.zoom } };
     this.update({
-      documents: [...this.current.documents, entry],
+      documents: [...this.current.documents, { ...entry, ...zoomed }],
       opening: false,
       openingPath: null,
       ...(activate ? { ...this.activation(entry.doc.id, entry.page), ...rememberedView(remembered, entry.page) } : {}),
@@ -410,8 +412,10 @@ export class Reader implements FindHost {
     this.update({ dark: !this.current.dark });
   }
 
+  /** In full screen the sidebar shows for the time being; the preference is left as it was. */
   toggleSidebar(): void {
-    this.update({ sidebarOpen: !this.current.sidebarOpen });
+    const { fullscreen, fullscreenSidebar, sidebarOpen } = this.current;
+    this.update(fullscreen ? { fullscreenSidebar: !fullscreenSidebar } : { sidebarOpen: !sidebarOpen });
   }
 
   setSidebarTab(sidebarTab: SidebarTab): void {

@@ -5,7 +5,7 @@ import { Reader } from "./reader";
 import { followFileChanges, Reloader, retryDelaysMs } from "./reload";
 import { activeEntry, activeTab } from "./state";
 
-const halfWritten = "could not open /a.pdf: PdfiumLibraryInternalError(\n    FormatError,\n)";
+const halfWritten = "could not open /a.pdf: the file is not a PDF or is damaged (format error)";
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -128,7 +128,7 @@ describe("a reopen that fails", () => {
       expect(activeEntry(reader.state)).toMatchObject({ doc: { id: old }, page: 2 });
     }
     expect(opens()).toBe(before + 3);
-    expect(reader.state.error).toEqual({ text: `Could not reload a.pdf: ${halfWritten}`, detail: null });
+    expect(reader.state.error).toEqual({ text: `Could not reload a.pdf: ${halfWritten}`, detail: null, about: "/a.pdf" });
     expect(activeEntry(reader.state)?.reloading).toBeUndefined();
     await vi.advanceTimersByTimeAsync(60_000);
     expect(opens()).toBe(before + 3);
@@ -177,7 +177,7 @@ describe("notices from the host", () => {
     const old = (await reader.openPath("/docs/a.pdf"))!;
 
     window.__pellamHostEvent!("file-removed", { path: "/docs/a.pdf" });
-    expect(reader.state.error).toEqual({ text: "a.pdf was removed or renamed", detail: "/docs/a.pdf" });
+    expect(reader.state.error).toEqual({ text: "a.pdf was removed or renamed", detail: "/docs/a.pdf", about: "/docs/a.pdf" });
     expect(activeEntry(reader.state)?.doc.id).toBe(old);
 
     // Paths of no open document, and malformed payloads, change nothing.

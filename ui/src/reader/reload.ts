@@ -24,11 +24,11 @@ export const reloadingHint = "Reloading…";
 export const retryDelaysMs: readonly number[] = [1000, 2000, 4000];
 
 export function reloadFailure(path: string, engineText: string): BannerMessage {
-  return { text: `Could not reload ${fileName(path)}: ${engineText}`, detail: null };
+  return { text: `Could not reload ${fileName(path)}: ${engineText}`, detail: null, about: path };
 }
 
 export function removedMessage(path: string): BannerMessage {
-  return { text: `${fileName(path)} was removed or renamed`, detail: path };
+  return { text: `${fileName(path)} was removed or renamed`, detail: path, about: path };
 }
 
 /** What the reader lends to reloading. */

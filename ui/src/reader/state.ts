@@ -26,6 +26,8 @@ export interface DocumentEntry {
   reloading?: true;
   /** The view's turn, clockwise; absent: upright. */
   rotation?: Rotation;
+  /** The fit and zoom of the tab while another is active (see tabZoom.ts); absent: the defaults. */
+  zoomed?: { fit: FitMode; zoom: number };
 }
 
 /**
@@ -75,6 +77,8 @@ export interface ReaderState {
   cover: boolean;
   /** The window is full screen (as the host last told). */
   fullscreen: boolean;
+  /** The sidebar was asked for since the window went full screen. */
+  fullscreenSidebar: boolean;
   /** The page shown by the presentation, or null when none runs. */
   presenting: number | null;
   /** The main menu is open. */
@@ -106,6 +110,7 @@ export const initialState: ReaderState = {
   spreads: false,
   cover: true,
   fullscreen: false,
+  fullscreenSidebar: false,
   presenting: null,
   menuOpen: false,
   dialog: null,

@@ -66,11 +66,16 @@ export async function setFullscreen(reader: Reader, on: boolean): Promise<void> 
   }
 }
 
-/** The host's word on the window: the toolbar hides and shows with it. */
+/** The host's word on the window: the toolbar hides and shows with it, and the sidebar starts hidden. */
 export function fullscreenChanged(reader: Reader, on: boolean): void {
   if (reader.state.fullscreen !== on) {
-    reader.update({ fullscreen: on });
+    reader.update({ fullscreen: on, fullscreenSidebar: false });
   }
+}
+
+/** Whether the sidebar shows: in full screen only when asked for there, else as the preference says. */
+export function sidebarShown(state: ReaderState): boolean {
+  return state.fullscreen ? state.fullscreenSidebar : state.sidebarOpen;
 }
 
 // ---- presentation ----

@@ -129,12 +129,14 @@ function onScrollBar(column: Element, event: PointerEvent): boolean {
 /**
  * Handles a press in the column (on a page, or between pages) from its pointerdown: selects, and follows a drag until the pointer
  * comes up. `click` runs when the press ends without a drag (a link's press follows the link).
- * Does nothing for another button, a press outside the column, or on its scroll bar.
+ * Does nothing for another button, a touch, a press outside the column, or on its scroll bar.
  */
 export function pressPage(event: PointerEvent, click?: () => void): void {
   const target = event.target instanceof Element ? event.target : null;
   const column = target?.closest<HTMLElement>(".viewer");
-  if (event.button !== 0 || !event.isPrimary || !column || target?.closest(controls) || onScrollBar(column, event)) {
+  // A finger scrolls the column instead.
+  const mouse = event.pointerType !== "touch" && event.button === 0 && event.isPrimary;
+  if (!mouse || !column || target?.closest(controls) || onScrollBar(column, event)) {
     return;
   }
   // No selection of the web view's own, no drag of the image; the column takes the focus.

@@ -121,7 +121,7 @@ export function TabStrip({ tabs, activeId, onSelect, onClose, onNew, pending = n
         title="Open (Ctrl+O)"
         onClick={onNew}
       >
-        <Icon name="tab-new" />
+        <Icon name="list-add" />
       </button>
     </div>
   );

@@ -3,13 +3,22 @@ import { Icon, type IconName } from "../chrome/Icon";
 import { MainMenu } from "../chrome/MainMenu";
 import { movableGroups, useToolbarFit, type MovableGroup } from "../chrome/toolbarFit";
 import { tooltipOf, type KeyCommand } from "../keyboard";
-import { showsLabels } from "../pageLabels";
+import { pageName, showsLabels } from "../pageLabels";
+import type { Position } from "../reader/history";
 import { runKeyCommand } from "../reader/keys";
 import { historyOf } from "../reader/navigation";
 import type { Reader } from "../reader/reader";
 import { activeEntry, type ReaderState } from "../reader/state";
+import { sidebarShown } from "../reader/views";
+import type { PageLabels } from "../types";
 import { focusViewer } from "./focus";
 import { zoomChoice, zoomMenu } from "./zoomMenu";
+
+/** "Back to page iv (4) (Alt+Left)": where the button goes, named as the page box names it. */
+function historyTitle(label: string, command: KeyCommand, positions: readonly Position[], labels?: PageLabels): string {
+  const to = positions.at(-1);
+  return tooltipOf(to === undefined ? label : `${label} to page ${pageName(to.page, labels)}`, command);
+}
 
 export interface ToolbarProps {
   state: ReaderState;
@@ -29,13 +38,15 @@ interface ToolButtonProps {
   disabled?: boolean;
   /** What a click does when it is not the command's own action (a toggle). */
   onClick?: () => void;
+  /** Joins the button to its neighbours in a linked group ("join-next", "join-prev"). */
+  join?: string;
 }
 
-function ToolButton({ reader, command, icon, label, title, group, pressed, disabled, onClick }: ToolButtonProps) {
+function ToolButton({ reader, command, icon, label, title, group, pressed, disabled, onClick, join }: ToolButtonProps) {
   return (
     <button
       type="button"
-      class="icon-button"
+      class={join ? `icon-button ${join}` : "icon-button"}
       aria-label={label}
       title={title ?? tooltipOf(label, command)}
       data-group={group}
@@ -84,14 +95,16 @@ export function Toolbar({ state, reader }: ToolbarProps) {
         label: "Sidebar",
         title: `Page thumbnails and contents (F9)`,
         disabled: !entry,
-        pressed: state.sidebarOpen,
+        pressed: sidebarShown(state),
       })}
       {entry &&
         button({
           command: "back",
           icon: "go-previous",
           label: "Back",
+          title: historyTitle("Back", "back", history.back, entry.labels),
           group: "history",
+          join: "join-next",
           disabled: history.back.length === 0,
         })}
       {entry &&
@@ -99,12 +112,14 @@ export function Toolbar({ state, reader }: ToolbarProps) {
           command: "forward",
           icon: "go-next",
           label: "Forward",
+          title: historyTitle("Forward", "forward", history.forward, entry.labels),
           group: "history",
+          join: "join-prev",
           disabled: history.forward.length === 0,
         })}
       {entry && (
         <input
-          class="page-input"
+          class="page-input join-next"
           type="text"
           aria-label="Page number"
           title={tooltipOf("Page number", "focus-page-box")}
@@ -129,12 +144,13 @@ export function Toolbar({ state, reader }: ToolbarProps) {
           onBlur={commitIfEdited}
         />
       )}
-      {entry && <span class="page-count">{pageCount}</span>}
+      {entry && <span class="page-count join-prev">{pageCount}</span>}
       <div class="spacer" />
       {entry && (
         <>
-          {button({ command: "zoom-out", icon: "list-remove", label: "Zoom out", group: "zoom" })}
+          {button({ command: "zoom-out", icon: "list-remove", label: "Zoom out", group: "zoom", join: "join-next" })}
           <select
+            class="join-prev join-next"
             aria-label="Zoom level"
             title="Zoom level"
             value={zoom.selected}
@@ -153,7 +169,7 @@ export function Toolbar({ state, reader }: ToolbarProps) {
               </option>
             ))}
           </select>
-          {button({ command: "zoom-in", icon: "list-add", label: "Zoom in", group: "zoom" })}
+          {button({ command: "zoom-in", icon: "list-add", label: "Zoom in", group: "zoom", join: "join-prev" })}
           {button({
             command: "find",
             icon: "edit-find",

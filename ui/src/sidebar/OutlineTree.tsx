@@ -1,11 +1,14 @@
 import { createContext } from "preact";
-import { useContext, useRef, useState } from "preact/hooks";
+import { useContext, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { rovingTarget } from "../shell/roving";
 import type { OutlineNode } from "../types";
+import { currentSection, outlinePages } from "./outlineCurrent";
 
 export interface OutlineTreeProps {
   nodes: readonly OutlineNode[];
   onJump: (page: number, path: readonly number[]) => void;
+  /** The current page: the entry of the section holding it is marked. */
+  current?: number;
 }
 
 /**
@@ -17,13 +20,17 @@ interface TabStop {
   /** The entry's position: indexes from the top level down, joined by dots ("0.2.1"). */
   key: string;
   setKey: (key: string) => void;
+  /** The position of the entry of the current section, or null. */
+  current: string | null;
 }
 
-const TabStopContext = createContext<TabStop>({ key: "0", setKey: () => {} });
+const TabStopContext = createContext<TabStop>({ key: "0", setKey: () => {}, current: null });
 
-export function OutlineTree({ nodes, onJump }: OutlineTreeProps) {
+export function OutlineTree({ nodes, onJump, current = 0 }: OutlineTreeProps) {
   const [key, setKey] = useState("0");
   const list = useRef<HTMLUListElement>(null);
+  const entries = useMemo(() => outlinePages(nodes), [nodes]);
+  const section = useMemo(() => currentSection(entries, current), [entries, current]);
   if (nodes.length === 0) {
     return <p class="outline-empty">This document has no outline.</p>;
   }
@@ -37,7 +44,7 @@ export function OutlineTree({ nodes, onJump }: OutlineTreeProps) {
     }
   };
   return (
-    <TabStopContext.Provider value={{ key, setKey }}>
+    <TabStopContext.Provider value={{ key, setKey, current: section }}>
       <ul class="outline-list" ref={list} onKeyDown={onKeyDown}>
         <Entries nodes={nodes} depth={0} path="" onJump={onJump} />
       </ul>
@@ -100,6 +107,16 @@ export function OutlineItem({ node, depth, path, onJump }: OutlineItemProps) {
   const item = useRef<HTMLLIElement>(null);
   const hasChildren = node.children.length > 0;
   const page = node.page;
+  const isCurrent = stop.current === path;
+  const holdsCurrent = stop.current?.startsWith(`${path}.`) ?? false;
+  // The current section is shown: the entries above it open, and it scrolls into view.
+  useEffect(() => {
+    if (holdsCurrent) {
+      setExpanded(true);
+    } else if (isCurrent) {
+      titleIn(item.current)?.scrollIntoView?.({ block: "nearest" });
+    }
+  }, [isCurrent, holdsCurrent]);
   const toggle = (open: boolean) => {
     setExpanded(open);
     // The tab stop never hides inside a collapsed entry.
@@ -143,8 +160,9 @@ export function OutlineItem({ node, depth, path, onJump }: OutlineItemProps) {
         )}
         <button
           type="button"
-          class="outline-title"
+          class={isCurrent ? "outline-title outline-current" : "outline-title"}
           title={node.title}
+          aria-current={isCurrent ? "location" : undefined}
           // Still focusable, so that the keys reach the entries below it.
           aria-disabled={page === null}
           aria-expanded={hasChildren ? expanded : undefined}

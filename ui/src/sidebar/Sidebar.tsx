@@ -1,6 +1,6 @@
 import type { SidebarTab } from "../reader/state";
 import { rovingTarget } from "../shell/roving";
-import type { DocumentInfo, OutlineNode } from "../types";
+import type { DocumentInfo, OutlineNode, PageLabels } from "../types";
 import { OutlineTree } from "./OutlineTree";
 import { ThumbnailList } from "./ThumbnailList";
 import type { PageSet } from "../viewer/hits";
@@ -11,6 +11,8 @@ export interface SidebarProps {
   tab: SidebarTab;
   onTab: (tab: SidebarTab) => void;
   current: number;
+  /** The document's page labels, which name the thumbnails. */
+  labels?: PageLabels | undefined;
   dark: boolean;
   hitPages: PageSet;
   onJump: (page: number) => void;
@@ -23,7 +25,7 @@ const sidebarTabs: readonly [SidebarTab, string][] = [
   ["contents", "Contents"],
 ];
 
-export function Sidebar({ doc, outline, tab, onTab, current, dark, hitPages, onJump, onOutlineJump }: SidebarProps) {
+export function Sidebar({ doc, outline, tab, onTab, current, labels, dark, hitPages, onJump, onOutlineJump }: SidebarProps) {
   // One stop of the Tab key, the chosen tab; Left and Right choose the other.
   const onKeyDown = (event: KeyboardEvent) => {
     const index = sidebarTabs.findIndex(([name]) => name === tab);
@@ -56,13 +58,14 @@ export function Sidebar({ doc, outline, tab, onTab, current, dark, hitPages, onJ
           key={doc.id}
           doc={doc}
           current={current}
+          labels={labels}
           dark={dark}
           hitPages={hitPages}
           onJump={onJump}
         />
       ) : (
         <div class="outline" key={doc.id}>
-          <OutlineTree nodes={outline} onJump={onOutlineJump} />
+          <OutlineTree nodes={outline} onJump={onOutlineJump} current={current} />
         </div>
       )}
     </aside>

@@ -2,7 +2,8 @@ import { useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { pure } from "../pure";
 import { rovingTarget } from "../shell/roving";
 import { tileUrl } from "../tiles";
-import type { DocumentId, DocumentInfo } from "../types";
+import { pageName } from "../pageLabels";
+import type { DocumentId, DocumentInfo, PageLabels } from "../types";
 import { devicePixelRatio } from "../viewer/pixelRatio";
 import { ImageSlot } from "../viewer/ImageSlot";
 import { imageClass } from "../viewer/nightImage";
@@ -22,13 +23,15 @@ import {
 export interface ThumbnailListProps {
   doc: DocumentInfo;
   current: number;
+  /** The document's page labels, which name the thumbnails. */
+  labels?: PageLabels | undefined;
   dark: boolean;
   hitPages: PageSet;
   onJump: (page: number) => void;
 }
 
 /** Page thumbnails of one document; only those near the visible part of the list exist. */
-export function ThumbnailList({ doc, current, dark, hitPages, onJump }: ThumbnailListProps) {
+export function ThumbnailList({ doc, current, labels, dark, hitPages, onJump }: ThumbnailListProps) {
   const element = useRef<HTMLDivElement>(null);
   const [offset, setOffset] = useState(0);
   const [height, setHeight] = useState(0);
@@ -120,6 +123,7 @@ export function ThumbnailList({ doc, current, dark, hitPages, onJump }: Thumbnai
       index={index}
       box={geometry.boxes[index]!}
       width={width}
+      name={pageName(index, labels)}
       dark={dark}
       isCurrent={index === current}
       isStop={index === stop}
@@ -153,6 +157,8 @@ interface ThumbProps {
   box: ThumbBox;
   /** Image width in device pixels. */
   width: number;
+  /** What the caption calls the page. */
+  name: string;
   dark: boolean;
   isCurrent: boolean;
   /** The list's stop of the Tab key. */
@@ -163,16 +169,15 @@ interface ThumbProps {
 
 /** One thumbnail; redrawn only when its own inputs change (e.g. it becomes the current page). */
 const Thumb = pure(function Thumb(props: ThumbProps) {
-  const { doc, index, box, width, dark, isCurrent, isStop, hasHits, onJump } = props;
+  const { doc, index, box, width, name, dark, isCurrent, isStop, hasHits, onJump } = props;
   // Thumbnails load after the pages of the column; one that cannot be rendered stays blank.
   const { image, shown } = useTileImage(tileUrl(doc, index, width, dark), TilePriority.Thumbnail);
-  const n = index + 1;
   return (
     <button
       type="button"
       class={isCurrent ? "thumb thumb-current" : "thumb"}
       style={{ top: `${box.top}px`, height: `${box.height}px` }}
-      aria-label={hasHits ? `Page ${n}, has search results` : `Page ${n}`}
+      aria-label={hasHits ? `Page ${name}, has search results` : `Page ${name}`}
       aria-current={isCurrent ? "page" : undefined}
       tabIndex={isStop ? 0 : -1}
       data-thumb={index}
@@ -184,7 +189,7 @@ const Thumb = pure(function Thumb(props: ThumbProps) {
         )}
         {hasHits && <span class="thumb-dot" aria-hidden="true" />}
       </div>
-      <div class="thumb-label">{n}</div>
+      <div class="thumb-label">{name}</div>
     </button>
   );
 });

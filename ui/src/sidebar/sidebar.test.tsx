@@ -4,6 +4,7 @@ import { installDomFakes, type DomFakes } from "../testing/domFakes";
 import { letter, pages } from "../testing/fakeHost";
 import type { DocumentInfo, OutlineNode } from "../types";
 import { rovingTarget } from "../shell/roving";
+import { currentSection, outlinePages } from "./outlineCurrent";
 import { OutlineTree } from "./OutlineTree";
 import { ThumbnailList } from "./ThumbnailList";
 import { frameHeight, thumbnailBoxes, thumbScrollTarget } from "./thumbnails";
@@ -238,5 +239,36 @@ describe("rovingTarget", () => {
     ["Enter", 3, "vertical", null],
   ] as const)("%s from %d (%s) → %s", (key, index, orientation, target) => {
     expect(rovingTarget(key, index, 10, orientation)).toBe(target);
+  });
+});
+
+describe("current section of the outline", () => {
+  const node = (title: string, page: number | null, children: OutlineNode[] = []): OutlineNode => ({ title, page, children });
+  const outline = [
+    node("Preface", 0),
+    node("One", 2, [node("1.1", 2), node("1.2", 5, [node("1.2.1", 7)])]),
+    node("Index", null),
+    node("Two", 10),
+  ];
+
+  it.each([
+    [0, "0"],
+    [1, "0"],
+    [2, "1.0"],
+    [6, "1.1"],
+    [9, "1.1.0"],
+    [40, "3"],
+  ])("page %d lies in entry %s", (page, key) => {
+    expect(currentSection(outlinePages(outline), page)).toBe(key);
+  });
+
+  it("is nothing before the first entry's page", () => {
+    expect(currentSection(outlinePages([node("Late", 3)]), 1)).toBeNull();
+  });
+
+  it("marks the entry in the tree, opening the entries above it", () => {
+    render(<OutlineTree nodes={outline} onJump={() => {}} current={8} />);
+    const marked = screen.getByRole("button", { current: "location" });
+    expect(marked.textContent).toBe("1.2.1");
   });
 });

@@ -26,8 +26,7 @@ export const letter: PageSize = { width: 612, height: 792 };
 /** The back end's text for a file that does not exist. */
 export function notFound(path: string): string {
   return (
-    `could not open ${path}: IoError(\n    Os {\n        code: 2,\n        kind: NotFound,\n` +
-    `        message: "No such file or directory",\n    },\n)`
+    `could not open ${path}: file not found`
   );
 }
 

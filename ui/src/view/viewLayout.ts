@@ -113,6 +113,19 @@ export function pointOnPage(layout: SpreadLayout, x: number, y: number): PagePoi
   return { page, fx: (x - box.left) / box.width, fy: (y - box.top) / box.height };
 }
 
+/** The page point at the centre of a view of `size` scrolled to (`left`, `top`), and where it is in the view. */
+export function pointAtCentre(
+  layout: SpreadLayout,
+  left: number,
+  top: number,
+  size: Size,
+): { point: PagePoint; atX: number; atY: number } | null {
+  const atX = size.width / 2;
+  const atY = size.height / 2;
+  const point = pointOnPage(layout, left + atX, top + atY);
+  return point ? { point, atX, atY } : null;
+}
+
 /**
  * The scroll offsets that show `point` at (`atX`, `atY`) of the view in `layout`: a zoom keeps
  * the point under the pointer. Taken from the point as first found, so that the steps of a

@@ -2,7 +2,7 @@ import { useLayoutEffect, useState } from "preact/hooks";
 import type { PageBox } from "../layout";
 import { pure } from "../pure";
 import { tileUrl } from "../tiles";
-import type { DocumentId, LinkTarget } from "../types";
+import type { DocumentId, LinkTarget, PageLabels } from "../types";
 import { overlayPlacement, type Rotation } from "../view/rotation";
 import type { PageHit } from "./hits";
 import { ImageSlot } from "./ImageSlot";
@@ -31,6 +31,8 @@ export interface PageViewProps {
   onDrawn?: (() => void) | undefined;
   /** Follows a link of the page. */
   onFollowLink: (target: LinkTarget) => void;
+  /** The document's page labels, which name the pages links go to. */
+  labels?: PageLabels | undefined;
   /** The view's turn: the image is drawn turned, and the overlays turn with it. */
   rotation?: Rotation;
 }
@@ -114,7 +116,7 @@ function PageViewContent(props: PageViewProps) {
       )}
       {/* Over the text, so that a link is followed wherever its text lies. */}
       {shown !== null && (
-        <LinkLayer doc={doc} index={index} urgent={priority === TilePriority.Visible} onFollow={onFollowLink} />
+        <LinkLayer doc={doc} index={index} urgent={priority === TilePriority.Visible} onFollow={onFollowLink} labels={props.labels} />
       )}
       {hits?.map((hit) =>
         hit.rects.map((r, j) => (

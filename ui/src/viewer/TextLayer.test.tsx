@@ -118,7 +118,7 @@ describe("text layer", () => {
   });
 
   it("leaves a page without text, or whose layout fails, as its labelled image", async () => {
-    answers.set(1, "failed to extract text from page 1: PdfiumLibraryInternalError(Unknown)");
+    answers.set(1, "failed to extract text from page 1: the engine failed (unknown error)");
     const empty = drawPage(0);
     const failing = drawPage(1);
     await showImage(0);

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { keptScrollOffset, pageGap, zoomOfScale, type FitMode, type PageBox, type Size } from "../layout";
 import { pure } from "../pure";
 import type { ScrollRequest } from "../reader/state";
-import type { DocumentInfo, LinkTarget } from "../types";
+import type { DocumentInfo, LinkTarget, PageLabels } from "../types";
 import { tileUrl } from "../tiles";
 import { pageImageWidth } from "../visibility";
 import type { SpreadLayout } from "../view/spreads";
@@ -10,6 +10,7 @@ import {
   keptAcrossLayouts,
   offsetsShowing,
   pagesInView,
+  pointAtCentre,
   pointOnPage,
   plainView,
   viewLayout,
@@ -48,6 +49,8 @@ export interface ViewerProps {
   prefetchTargets?: readonly ScrollRequest[];
   /** Follows a link of a page; a stable function, so that pages are not redrawn for it. */
   onFollowLink: (target: LinkTarget) => void;
+  /** The document's page labels, which name the pages links go to. */
+  labels?: PageLabels | undefined;
   /** The document's turn, and spreads; upright in one column when absent. */
   mode?: ViewMode;
   /** Ctrl+wheel or a pinch asks for this zoom, about the pointer. */
@@ -81,7 +84,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
   const reported = useRef<number | null>(null);
   const frame = useRef<number | null>(null);
   const settle = useRef<number | null>(null);
-  const previous = useRef<{ scale: number; layout: SpreadLayout; mode: ViewMode } | null>(null);
+  const previous = useRef<{ scale: number; layout: SpreadLayout; mode: ViewMode; size: Size } | null>(null);
   const mode = props.mode ?? plainView;
   // Horizontal scroll position: in spreads the page of a pair seen most is the current one.
   const [left, setLeft] = useState(0);
@@ -197,20 +200,27 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     show(placeAt(top, layout.totalHeight, size.height));
   };
 
-  // Across a scale change, a turn or spreads the view keeps the reading position; a wheel zoom
-  // keeps the point under the pointer instead. The kept place is drawn from the first render of
-  // the new layout, so the pages of the old position are never asked for at the new size; the
-  // scrolling element follows before the frame is painted.
+  // Across a turn, spreads or a new size of the view the view keeps the reading position; a wheel
+  // zoom keeps the point under the pointer, any other zoom the point at the centre of the view.
+  // The kept place is drawn from the first render of the new layout, so the pages of the old
+  // position are never asked for at the new size; the scrolling element follows before the frame
+  // is painted.
   const last = previous.current;
   const changed = last !== null && (last.scale !== scale || last.mode !== mode);
-  const point = changed && anchor.current?.due ? anchor.current : null;
-  const aboutPointer =
-    point && last!.mode === mode ? offsetsShowing(point.point, layout, point.atX, point.atY) : null;
+  const sameView = changed && last.mode === mode;
+  const point = !sameView
+    ? null
+    : anchor.current?.due
+      ? anchor.current
+      : last.size.width === size.width && last.size.height === size.height
+        ? pointAtCentre(last.layout, left, offset, size)
+        : null;
+  const aboutPointer = point ? offsetsShowing(point.point, layout, point.atX, point.atY) : null;
   const keptOffset = !changed
     ? null
     : aboutPointer
       ? aboutPointer.top
-      : last!.mode === mode
+      : sameView
         ? keptScrollOffset(last!.scale, scale, last!.layout, layout, current, offset)
         : keptAcrossLayouts(last!.layout, layout, current, offset);
   const kept =
@@ -223,7 +233,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
         );
   const shown = kept ?? place;
   useLayoutEffect(() => {
-    previous.current = { scale, layout, mode };
+    previous.current = { scale, layout, mode, size };
     if (anchor.current?.due) {
       anchor.current.due = false;
     }
@@ -338,6 +348,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
           onDrawn={drawn ? undefined : onDrawn}
           onFollowLink={onFollowLink}
           rotation={mode.rotation}
+          labels={props.labels}
         />,
       );
     }

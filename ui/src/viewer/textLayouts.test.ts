@@ -69,7 +69,7 @@ describe("TextLayouts", () => {
     raised.setUrgent(true);
     await backEnd.answer(0);
     expect(backEnd.asked()).toEqual([4, 3]);
-    await backEnd.answer(4, "page 4 is out of range: PageIndexOutOfBounds");
+    await backEnd.answer(4, "page 4 is out of range: no such page");
     expect(backEnd.asked()).toEqual([3, 1]);
     expect(got).toEqual(["page 0", "none"]);
   });
