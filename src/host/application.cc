@@ -16,6 +16,7 @@
 #include "src/host/automation.h"
 #include "src/host/bridge.h"
 #include "src/host/color_scheme.h"
+#include "src/host/crash_recovery.h"
 #include "src/host/external_links.h"
 #include "src/host/file_drop.h"
 #include "src/host/file_watch.h"
@@ -95,46 +96,11 @@ GtkWindow* MakeMainWindow(GtkApplication* app, WebKitWebView* view) {
   return window;
 }
 
-// A page whose web process has ended is reloaded, and brings its open documents back from the
-// saved session; the documents the ended page had open are closed first. A page that keeps
-// ending its process is left blank rather than reloaded in a loop.
-constexpr gint64 kMinimumLifeBeforeReload = 10 * G_USEC_PER_SEC;
-
-struct CrashRecovery {
-  const EngineState* engine = nullptr;
-  gint64 last_reload = 0;
-};
-
-void OnWebProcessTerminated(WebKitWebView* view,
-                            WebKitWebProcessTerminationReason reason,
-                            gpointer data) {
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
-    return;
-  auto* recovery = static_cast<CrashRecovery*>(data);
-  const char* what =
-      reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory" : "crashed";
-  CloseEveryDocument(*recovery->engine);
-  gint64 now = g_get_monotonic_time();
-  if (recovery->last_reload != 0 && now - recovery->last_reload < kMinimumLifeBeforeReload) {
-    std::fprintf(stderr, "the page %s again; not reloading it\n", what);
-    return;
-  }
-  std::fprintf(stderr, "the page %s; reloading it\n", what);
-  recovery->last_reload = now;
-  webkit_web_view_load_uri(view, config::kPageUri);
-}
-
-// `recovery` lives until the process ends.
-void ReloadAfterCrash(WebKitWebView* view, CrashRecovery* recovery) {
-  g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnWebProcessTerminated), recovery);
-}
-
 // What the set-up step creates; lives until the process ends.
 struct Backend {
   EngineState engine;
   LaunchPath launch_path;
   BridgeTargets targets;
-  CrashRecovery crash_recovery;
   std::unique_ptr<FileWatch> file_watch;
   WebKitWebView* view = nullptr;
 };
@@ -268,16 +234,15 @@ int RunApplication(int argc, char** argv) {
     return EXIT_FAILURE;
   }
   // Lives until the process ends: this function does not return while serving.
-  Backend backend{EngineState(std::move(*sender)), LaunchPath(std::move(launch_files)), {}, {}};
+  Backend backend{EngineState(std::move(*sender)), LaunchPath(std::move(launch_files)), {}};
   backend.targets = {window, &backend.engine, &backend.launch_path};
-  backend.crash_recovery.engine = &backend.engine;
   backend.file_watch = std::make_unique<FileWatch>(view);
   backend.targets.file_watch = backend.file_watch.get();
   backend.view = view;
 
   RegisterTileScheme(context.get(), backend.engine);
   ServeBridge(content.get(), backend.targets);
-  ReloadAfterCrash(view, &backend.crash_recovery);
+  RecoverFromCrashes(view, window, backend.engine);
   g_signal_connect(app.get(), "open", G_CALLBACK(OnFilesHandedOver), &backend);
   g_signal_connect_swapped(app.get(), "activate", G_CALLBACK(gtk_window_present), window);
   webkit_web_view_load_uri(view, config::kPageUri);

@@ -92,8 +92,10 @@ void FilesExist(const Json& args, const PendingCall& call) {
       call.Answer(Fail("files_exist needs an array of strings paths"));
       return;
     }
-    exist.push_back(static_cast<bool>(
-        g_file_test(path.get_ref<const std::string&>().c_str(), G_FILE_TEST_IS_REGULAR)));
+    // A name with a NUL inside names no file (the system would read the part before it).
+    const std::string& name = path.get_ref<const std::string&>();
+    exist.push_back(name.find('\0') == std::string::npos &&
+                    g_file_test(name.c_str(), G_FILE_TEST_IS_REGULAR));
   }
   call.Answer(exist.dump());
 }

@@ -200,9 +200,10 @@ void CloseDocument(const Command& command, CommandDone done) {
   auto id = command.args.Id();
   if (!id)
     return done(Fail(id.error()));
-  PostClose(command.state.sender, *id);
+  // Its images go first, so that the engine gives back their memory with the document's.
   command.state.large_cache->Purge(*id);
   command.state.small_cache->Purge(*id);
+  PostClose(command.state.sender, *id);
   done("null");
 }
 

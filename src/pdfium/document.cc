@@ -28,6 +28,9 @@ SourceFile::~SourceFile() {
 }
 
 std::expected<std::unique_ptr<SourceFile>, EngineError> SourceFile::Open(const std::string& path) {
+  // The system would read the name only up to the NUL: another file's name. No file has this one.
+  if (path.find('\0') != std::string::npos)
+    return std::unexpected(IoError{ENOENT});
   // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0)
@@ -66,6 +69,11 @@ int SourceFile::ReadBlock(void* param,
   auto* file = static_cast<SourceFile*>(param);
   if (position > static_cast<unsigned long>(LLONG_MAX) || !file->Unchanged())
     return 0;
+  if (ReadBudget* budget = file->budget_;
+      budget && (budget->ran_out || std::chrono::steady_clock::now() >= budget->until)) {
+    budget->ran_out = true;
+    return 0;
+  }
   ssize_t got = pread(file->fd_, buffer, size, static_cast<off_t>(position));
   if (got <= 0)
     return 0;
@@ -89,13 +97,19 @@ std::string TextExtractionFailure(uint64_t page) {
 
 std::expected<std::unique_ptr<OpenDocument>, EngineError> OpenDocument::Open(
     const std::string& path,
-    const std::optional<std::string>& password) {
+    const std::optional<std::string>& password,
+    ReadBudget* budget) {
   auto file = SourceFile::Open(path);
   if (!file)
     return std::unexpected(file.error());
   const PdfiumApi& pdfium = Pdfium();
   std::unique_ptr<OpenDocument> doc(new OpenDocument());
   doc->file_ = std::move(*file);
+  doc->file_->LimitReads(budget);
+  struct Unlimit {
+    SourceFile* file;
+    ~Unlimit() { file->LimitReads(nullptr); }
+  } unlimit{doc->file_.get()};
   doc->document_.reset(
       pdfium.FPDF_LoadCustomDocument(doc->file_->access(), password ? password->c_str() : nullptr));
   if (!doc->document_) {

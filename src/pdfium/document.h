@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -21,6 +22,13 @@
 
 namespace pellam {
 
+// How long an open may go on reading its file: once `until` has passed, every read fails and
+// `ran_out` is set, so that the engine gives up soon after.
+struct ReadBudget {
+  std::chrono::steady_clock::time_point until;
+  bool ran_out = false;
+};
+
 // The file a document reads from, with the engine's file-access record that refers to it. The
 // engine reads blocks through it on demand until the document is closed. Once the file's size or
 // modification time differs from what it was at open (it was rewritten in place), every read
@@ -28,7 +36,8 @@ namespace pellam {
 // than present the new bytes as the document's own. Opening the path again reads the new file.
 class SourceFile {
  public:
-  // Opens `path` as given, read-only. Anything but a regular file (a FIFO, a device, a
+  // Opens `path` as given, read-only; a path with a NUL inside is not found (IoError ENOENT).
+  // Anything but a regular file (a FIFO, a device, a
   // directory) is refused with NotARegularFile without blocking: reading it could wait forever.
   static std::expected<std::unique_ptr<SourceFile>, EngineError> Open(const std::string& path);
   ~SourceFile();
@@ -38,6 +47,8 @@ class SourceFile {
   FpdfFileAccess* access() { return &access_; }
   // The file still has the size and modification time it had at open.
   bool Unchanged() const;
+  // Reads fail once `budget` has run out, until it is set to null; the budget outlives its use.
+  void LimitReads(ReadBudget* budget) { budget_ = budget; }
   // "%PDF-" is somewhere in the first 1,024 bytes, where readers look for a PDF's header.
   bool HasPdfHeader() const;
 
@@ -51,6 +62,7 @@ class SourceFile {
   int fd_;
   off_t opened_size_;
   struct timespec opened_mtime_;
+  ReadBudget* budget_ = nullptr;
   FpdfFileAccess access_;
 };
 
@@ -74,10 +86,13 @@ class OpenDocument {
  public:
   // Opens and measures the document at `path` (see pages()), with `password` when given (UTF-8;
   // the document keeps no copy); the error is the engine error of the failure, PasswordError when
-  // the document needs a password that was not given or does not open it.
+  // the document needs a password that was not given or does not open it. With a `budget`, the
+  // open and measuring read the file only until it runs out (see ReadBudget); a document whose
+  // budget ran out may be incomplete and is for closing only, whatever the result.
   static std::expected<std::unique_ptr<OpenDocument>, EngineError> Open(
       const std::string& path,
-      const std::optional<std::string>& password = std::nullopt);
+      const std::optional<std::string>& password = std::nullopt,
+      ReadBudget* budget = nullptr);
 
   FpdfDocument document() const { return document_.get(); }
   FpdfForm form() const { return form_.get(); }

@@ -21,6 +21,19 @@ std::optional<std::filesystem::path> ExecutablePath() {
   return path;
 }
 
+// Starts a worker on a copy of the library at `library_path` of its own, for slow documents.
+Result<EngineSender> StartSecondWorker(const std::filesystem::path& library_path) {
+  auto library = PdfiumLibrary::Load(library_path, PdfiumLibrary::Copy::kOwn);
+  if (!library)
+    return Fail(std::move(library.error()));
+  std::shared_ptr<PdfiumLibrary> bound = std::move(*library);
+  return StartWorker([bound]() -> std::unique_ptr<RequestHandler> {
+    bound->InstallForThisThread();
+    Pdfium().FPDF_InitLibrary();
+    return std::make_unique<EngineService>();
+  });
+}
+
 }  // namespace
 
 LibrarySearchInputs ProcessLibrarySearchInputs() {
@@ -56,19 +69,27 @@ std::vector<std::filesystem::path> LibraryCandidates(const LibrarySearchInputs& 
   return candidates;
 }
 
-Result<EngineSender> StartEngine(const std::vector<std::filesystem::path>& candidates) {
+Result<EngineSender> StartEngine(const std::vector<std::filesystem::path>& candidates,
+                                 EngineOptions options) {
   std::string last_failure = "no candidate directories were searched";
   for (const std::filesystem::path& dir : candidates) {
-    auto library = PdfiumLibrary::Load(dir / kPdfiumLibraryFileName);
+    const std::filesystem::path library_path = dir / kPdfiumLibraryFileName;
+    auto library = PdfiumLibrary::Load(library_path, options.first_copy);
     if (!library) {
       last_failure = std::move(library.error());
       continue;
     }
     std::shared_ptr<PdfiumLibrary> bound = std::move(*library);
-    auto sender = StartWorker([bound]() -> std::unique_ptr<RequestHandler> {
-      bound->api().FPDF_InitLibrary();
-      bound->InstallForProcess();
-      return std::make_unique<EngineService>();
+    const bool shared = options.first_copy == PdfiumLibrary::Copy::kShared;
+    auto sender = StartWorker([bound, library_path, shared,
+                               budget = options.open_budget]() -> std::unique_ptr<RequestHandler> {
+      if (shared)
+        bound->InstallForProcess();
+      else
+        bound->InstallForThisThread();
+      Pdfium().FPDF_InitLibrary();
+      return std::make_unique<EngineService>(std::make_unique<SlowDocuments>(
+          [library_path] { return StartSecondWorker(library_path); }, budget));
     });
     if (sender)
       return sender;

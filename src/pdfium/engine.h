@@ -1,12 +1,14 @@
 #ifndef PELLAM_PDFIUM_ENGINE_H_
 #define PELLAM_PDFIUM_ENGINE_H_
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "src/pdfium/channel.h"
+#include "src/pdfium/library.h"
 #include "src/pdfium/result.h"
 
 namespace pellam {
@@ -26,9 +28,21 @@ LibrarySearchInputs ProcessLibrarySearchInputs();
 // Directories to try, in order. Entries are kept as given (no normalising or de-duplication).
 std::vector<std::filesystem::path> LibraryCandidates(const LibrarySearchInputs& inputs);
 
+struct EngineOptions {
+  // How long an open may read its file on the engine worker before it is handed to a second
+  // worker with a copy of the library of its own (see SlowDocuments): long enough for nearly
+  // every file, short enough to delay other documents' images by a render or two at most.
+  std::chrono::milliseconds open_budget{100};
+  // The program's one engine takes the process-wide binding; a further engine in the same
+  // process (as tests start) needs a copy of its own for its first worker too.
+  PdfiumLibrary::Copy first_copy = PdfiumLibrary::Copy::kShared;
+};
+
 // Loads and binds libpdfium.so from the first candidate that works and starts the engine worker
-// on it. On failure returns "could not initialise PDFium: {last failure}". Call once.
-Result<EngineSender> StartEngine(const std::vector<std::filesystem::path>& candidates);
+// on it. On failure returns "could not initialise PDFium: {last failure}". Call once with the
+// shared copy.
+Result<EngineSender> StartEngine(const std::vector<std::filesystem::path>& candidates,
+                                 EngineOptions options = {});
 
 }  // namespace pellam
 

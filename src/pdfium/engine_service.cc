@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "src/pdfium/library.h"
 #include "src/pdfium/open_failure.h"
 #include "src/pdfium/page_labels.h"
 #include "src/pdfium/page_links.h"
@@ -11,11 +12,13 @@
 
 namespace pellam {
 
-EngineService::EngineService() = default;
+EngineService::EngineService(std::unique_ptr<SlowDocuments> slow) : slow_(std::move(slow)) {}
 
 EngineService::~EngineService() = default;
 
 void EngineService::Serve(EngineRequest& request) {
+  if (slow_ && slow_->Forward(request))
+    return;
   std::visit([this](auto& r) { Handle(r); }, request);
 }
 
@@ -30,7 +33,19 @@ OpenDocument* EngineService::Lookup(Req& request) {
 }
 
 void EngineService::Handle(OpenRequest& request) {
-  auto doc = OpenDocument::Open(request.path, request.password);
+  ReadBudget budget;
+  ReadBudget* limit = nullptr;
+  if (slow_ && slow_->CanTakeOpens()) {
+    budget.until = std::chrono::steady_clock::now() + slow_->budget();
+    limit = &budget;
+  }
+  auto doc = OpenDocument::Open(request.path, request.password, limit);
+  if (budget.ran_out) {
+    doc = nullptr;
+    if (slow_->TakeOpen(request))
+      return;
+    doc = OpenDocument::Open(request.path, request.password);
+  }
   if (!doc) {
     request.reply.Send(Fail(OpenFailureText(
         request.path, doc.error(), request.password ? PasswordGiven::kYes : PasswordGiven::kNo)));
@@ -47,6 +62,7 @@ void EngineService::Handle(OpenRequest& request) {
 
 void EngineService::Handle(CloseRequest& request) {
   Close(request.id);
+  ReturnFreedMemory();
 }
 
 void EngineService::Close(DocumentId id) {

@@ -9,15 +9,18 @@
 #include "src/pdfium/encode_thread.h"
 #include "src/pdfium/page_requests.h"
 #include "src/pdfium/search_text_cache.h"
+#include "src/pdfium/slow_documents.h"
 #include "src/pdfium/worker.h"
 
 namespace pellam {
 
 // The engine worker's request handler: owns the document registry and answers every request.
-// Created and used on the worker thread only, after the engine has been initialised.
+// Created and used on the worker thread only, after the engine has been initialised. With `slow`,
+// opens read for its budget only, and documents whose open runs out are served by its second
+// worker (requests for them are handed over in arrival order).
 class EngineService : public RequestHandler {
  public:
-  EngineService();
+  explicit EngineService(std::unique_ptr<SlowDocuments> slow = nullptr);
   ~EngineService() override;
 
   void Serve(EngineRequest& request) override;
@@ -56,6 +59,7 @@ class EngineService : public RequestHandler {
   std::unordered_map<DocumentId, std::unique_ptr<OpenDocument>> registry_;
   std::unordered_map<DocumentId, std::string> paths_;  // as each open asked for it
   SearchTextCache search_texts_{kSearchTextBytes};
+  std::unique_ptr<SlowDocuments> slow_;
 };
 
 }  // namespace pellam

@@ -1,6 +1,7 @@
 #include "src/pdfium/library.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <mutex>
 
@@ -9,6 +10,9 @@ namespace {
 
 PdfiumApi g_process_api;
 std::once_flag g_process_api_once;
+// Set on the worker of a second copy of the library; the others use the process-wide binding.
+thread_local const PdfiumApi* t_thread_api = nullptr;
+thread_local int (*t_thread_trim)(size_t) = nullptr;
 
 std::string LoadFailure(const std::filesystem::path& library_path, const char* error) {
   return "failed to load PDFium from " + library_path.string() + ": " +
@@ -18,7 +22,7 @@ std::string LoadFailure(const std::filesystem::path& library_path, const char* e
 }  // namespace
 
 const PdfiumApi& Pdfium() {
-  return g_process_api;
+  return t_thread_api ? *t_thread_api : g_process_api;
 }
 
 void InstallPdfium(const PdfiumApi& api) {
@@ -35,10 +39,24 @@ void PdfiumLibrary::InstallForProcess() {
   installed_ = true;
 }
 
+void ReturnFreedMemory() {
+  (t_thread_trim ? t_thread_trim : &malloc_trim)(0);
+}
+
+void PdfiumLibrary::InstallForThisThread() {
+  if (init_thread_)
+    init_thread_();
+  t_thread_api = &api_;
+  t_thread_trim = trim_;
+  installed_ = true;
+}
+
 Result<std::unique_ptr<PdfiumLibrary>> PdfiumLibrary::Load(
-    const std::filesystem::path& library_path) {
+    const std::filesystem::path& library_path,
+    Copy copy) {
   dlerror();
-  void* handle = dlopen(library_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = copy == Copy::kOwn ? dlmopen(LM_ID_NEWLM, library_path.c_str(), RTLD_NOW)
+                                    : dlopen(library_path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle)
     return Fail(LoadFailure(library_path, dlerror()));
   std::unique_ptr<PdfiumLibrary> library(new PdfiumLibrary(handle));
@@ -50,6 +68,14 @@ Result<std::unique_ptr<PdfiumLibrary>> PdfiumLibrary::Load(
     return Fail(LoadFailure(library_path, dlerror()));
   PELLAM_PDFIUM_FUNCTIONS(PELLAM_BIND_ENTRY)
 #undef PELLAM_BIND_ENTRY
+
+  if (copy == Copy::kOwn) {
+    // Found through the library's own dependencies, so in its namespace's C library.
+    library->init_thread_ = reinterpret_cast<void (*)()>(dlsym(handle, "__ctype_init"));
+    library->trim_ = reinterpret_cast<int (*)(size_t)>(dlsym(handle, "malloc_trim"));
+    if (!library->init_thread_ || !library->trim_)
+      return Fail(LoadFailure(library_path, dlerror()));
+  }
 
   return library;
 }

@@ -191,8 +191,9 @@ struct PdfiumApi {
 #undef PELLAM_DECLARE_ENTRY
 };
 
-// The process-wide binding installed by the engine worker before it serves its first request.
-// Only the engine worker may call through it.
+// The binding of the calling thread: the process-wide one installed by the engine worker before it
+// serves its first request, or on the worker of a second copy of the library, that copy's. Only
+// engine workers may call through it.
 const PdfiumApi& Pdfium();
 void InstallPdfium(const PdfiumApi& api);
 

@@ -167,3 +167,64 @@ def test_contents_links_jump_and_back_and_forward_return(handled, manual):
     app.wait_until(lambda: opened() == ["https://pellam.example/guide"])
     time.sleep(0.3)
     assert opened() == ["https://pellam.example/guide"]
+
+
+def _point_at(app, css: str | None, x: int = 2, y: int = 2) -> None:
+    """Moves the pointer to the middle of the element `css`, or to (x, y) of the window."""
+    if css is not None:
+        x, y = app.execute(
+            "const b = document.querySelector(arguments[0]).getBoundingClientRect();"
+            "return [Math.round(b.left + b.width / 2), Math.round(b.top + b.height / 2)]", css)
+    app.command("POST", "/actions", {"actions": [{
+        "type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
+            {"type": "pointerMove", "x": x, "y": y, "origin": "viewport"}]}]})
+
+
+def _preview(app):
+    return app.execute(
+        "const p = document.querySelector('.link-preview'); if (!p) return null;"
+        "const b = p.getBoundingClientRect(); const img = p.querySelector('img');"
+        "return {text: p.querySelector('.link-preview-label').textContent, width: b.width,"
+        "  height: b.height, src: img && img.src,"
+        "  drawn: !!img && img.complete && img.naturalWidth > 0}")
+
+
+def test_resting_on_a_contents_link_previews_its_destination(handled, manual):
+    from reader_ui import drop_files
+    app, _opened = handled
+    drop_files(app, manual)
+    _link(app, "Go to page 4 (6)")
+    before = _view(app)
+    back = "return document.querySelector('[aria-label=Back]').disabled"
+    back_before = app.execute(back)
+
+    times = []
+    for _ in range(3):
+        _point_at(app, None)
+        app.wait_until(lambda: _preview(app) is None, timeout=10)
+        start = time.monotonic()
+        _point_at(app, '.link[title="Go to page 4 (6)"]')
+        app.wait_until(lambda: (_preview(app) or {}).get("drawn"), timeout=20)
+        times.append(time.monotonic() - start)
+    print("preview drawn after", sorted(times))
+
+    shown = _preview(app)
+    # The destination's page (the sixth, index 5), named by its label.
+    assert shown["text"] == "Page 4 (6)", shown
+    assert "/5?w=" in shown["src"], shown
+    assert shown["width"] >= 240 and shown["height"] >= 120, shown
+
+    # It goes once the pointer leaves the link and the preview.
+    _point_at(app, None)
+    app.wait_until(lambda: _preview(app) is None, timeout=10)
+
+    # A web link keeps its tooltip and shows no preview.
+    _point_at(app, '.link[title="https://pellam.example/guide"]')
+    time.sleep(1.5)
+    assert _preview(app) is None
+
+    # Previewing went nowhere: the same page, place and history.
+    after = _view(app)
+    assert (after["page"], after["count"], after["top"]) == (before["page"], before["count"], before["top"])
+    assert app.execute(back) == back_before
+    app.command("DELETE", "/actions")

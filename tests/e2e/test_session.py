@@ -103,6 +103,17 @@ def times_open(pid, path):
     return count
 
 
+def answer_the_message(env, keys):
+    """Presses `keys` in the program's message window (titled as the program)."""
+    def focused() -> bool:
+        shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Pellam PDF$"],
+                               env=env, capture_output=True, text=True).stdout.split()
+        return bool(shown) and subprocess.run(["xdotool", "windowfocus", "--sync", shown[0]],
+                                              env=env, capture_output=True).returncode == 0
+    App.wait_until(focused, timeout=30, interval=0.2)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", keys], env=env, check=True)
+
+
 def test_a_crashed_page_comes_back_with_its_documents(display, tmp_path):
     # Run without the automation driver, which ends its session when the page crashes.
     document = write_pdf(tmp_path / "a.pdf", [(612, 792)] * 12)
@@ -138,10 +149,22 @@ def test_a_crashed_page_comes_back_with_its_documents(display, tmp_path):
             App.wait_until(lambda: times_open(program.pid, document) == 1
                            and processes_of(home, "WebKitWebProces"), timeout=30)
 
-            # A page that crashes again straight away is not reloaded; its documents are closed.
+            # A page that crashes again straight away is not reloaded; its documents are closed,
+            # and the window says so and asks what to do. Reload brings the document back.
             crash_the_page()
             App.wait_until(lambda: said("the page crashed again; not reloading it"), timeout=30)
             App.wait_until(lambda: times_open(program.pid, document) == 0, timeout=30)
             assert program.poll() is None
+            answer_the_message(env, "Return")  # Reload, the default
+            App.wait_until(lambda: said("reloading the page as asked"), timeout=30)
+            App.wait_until(lambda: times_open(program.pid, document) == 1, timeout=30)
+
+            # Two more crashes in a row; Quit ends the program.
+            crash_the_page()
+            App.wait_until(lambda: said("crashed again; not reloading it\n"
+                                        "reloading the page as asked\n"
+                                        "the page crashed again"), timeout=30)
+            answer_the_message(env, "alt+q")
+            App.wait_until(lambda: program.poll() is not None, timeout=30)
         finally:
             stop_process(program)

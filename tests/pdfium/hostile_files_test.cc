@@ -141,5 +141,19 @@ TEST(HostileFilesTest, OnlyRegularFilesAreOpened) {
   EXPECT_TRUE(good.info());
 }
 
+// The system reads a name only up to a NUL: such a path would open the file named before it.
+TEST(HostileFilesTest, APathWithANulInsideNamesNoFile) {
+  TempDir dir;
+  const std::string good = dir.Write("good.pdf", {.pages = {{}}});
+  const std::string path = good + std::string("\0.txt", 5);
+  Opened doc(path);
+  ASSERT_FALSE(doc.info());
+  // Refused as a file that is not there.
+  const std::string missing = good + ".missing";
+  const std::string prefix = "could not open " + missing;
+  const std::string not_found = Opened(missing).info().error().substr(prefix.size());
+  EXPECT_EQ(doc.info().error(), "could not open " + path + not_found);
+}
+
 }  // namespace
 }  // namespace pellam

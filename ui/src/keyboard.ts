@@ -90,6 +90,8 @@ export interface KeyRow {
   keys: readonly string[];
   /** What the keys do, for the shortcuts dialog. */
   does: string;
+  /** The keys as the shortcuts dialog shows them, when a run of them reads better as one. */
+  shownKeys?: readonly string[];
   group: KeyGroup;
   /** Acts only with an active document. */
   needsDocument?: true;
@@ -122,6 +124,7 @@ export const keyTable: readonly KeyRow[] = [
   {
     command: "nth-tab",
     keys: ["Alt+1", "Alt+2", "Alt+3", "Alt+4", "Alt+5", "Alt+6", "Alt+7", "Alt+8", "Alt+9"],
+    shownKeys: ["Alt+1…9"],
     does: "First to ninth tab",
     group: "Documents",
   },

@@ -23,7 +23,7 @@ export function ShortcutsDialog({ onClose }: { onClose: () => void }) {
                 <div class="shortcut" key={`${row.command} ${row.keys.join()}`}>
                   <dt>{row.does}</dt>
                   <dd>
-                    {row.keys.map((keys, index) => (
+                    {(row.shownKeys ?? row.keys).map((keys, index) => (
                       <span class="shortcut-keys" key={keys}>
                         {index > 0 && <span class="shortcut-or"> or </span>}
                         {keyCaps(keys).map((cap, at) => (

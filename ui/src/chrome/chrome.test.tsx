@@ -141,7 +141,7 @@ describe("dialogs", () => {
       const entry = within(group)
         .getAllByText(row.does, { selector: "dt" })
         .map((term) => term.closest(".shortcut")!)
-        .find((shortcut) => row.keys.every((keys) => shortcut.textContent!.includes(keys)));
+        .find((shortcut) => (row.shownKeys ?? row.keys).every((keys) => shortcut.textContent!.includes(keys)));
       expect(entry, `${row.does}: ${row.keys.join(" or ")}`).toBeTruthy();
     }
     expect(document.activeElement).toBe(within(dialog).getByRole("button", { name: "Close" }));

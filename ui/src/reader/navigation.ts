@@ -93,8 +93,17 @@ export function openableAddress(uri: string): string | null {
   return full;
 }
 
+const refusedPrefix = "This link was not opened: ";
+
 export function linkRefused(address: string): BannerMessage {
-  return { text: `This link was not opened: ${address}`, detail: null };
+  return { text: `${refusedPrefix}${address}`, detail: null };
+}
+
+/** The banner once a link has been followed: a refusal of an earlier link no longer applies. */
+function withoutRefusal(host: NavigationHost): void {
+  if (host.state.error?.text.startsWith(refusedPrefix)) {
+    host.update({ error: null });
+  }
 }
 
 /** What a link says of itself when pointed at. */
@@ -120,6 +129,7 @@ export function followLink(
   jump: (to: ScrollRequest) => void,
 ): void {
   if (target.kind === "page") {
+    withoutRefusal(host);
     jump(destinationScroll(target.page, target.at));
   } else if (target.kind === "uri") {
     const address = openableAddress(target.uri);
@@ -128,6 +138,7 @@ export function followLink(
       host.update({ error: aboutDocument(linkRefused(target.uri), about) });
       return;
     }
+    withoutRefusal(host);
     invoke("open_external", { url: address }).catch((reason: unknown) => {
       host.update({ error: aboutDocument(plainFailure(errorText(reason)), about) });
     });

@@ -85,6 +85,24 @@ describe("error banner", () => {
     expect(reader.state.error).toBeNull();
     await pending;
   });
+
+  it("shows a refused link until another link is followed; other failures stay", async () => {
+    const { reader } = setup({ "/a.pdf": 9 });
+    await reader.openPath("/a.pdf");
+    const refuse = () => reader.followLink({ kind: "uri", uri: "javascript:alert(1)" });
+    refuse();
+    expect(reader.state.error?.text).toBe("This link was not opened: javascript:alert(1)");
+    reader.followLink({ kind: "page", page: 3, at: null });
+    expect(reader.state.error).toBeNull();
+    refuse();
+    reader.followLink({ kind: "uri", uri: "https://example.org/" });
+    expect(reader.state.error).toBeNull();
+
+    const other = { text: "Something else went wrong", detail: null };
+    reader.update({ error: other });
+    reader.followLink({ kind: "page", page: 1, at: null });
+    expect(reader.state.error).toBe(other);
+  });
 });
 
 describe("closeDocument", () => {

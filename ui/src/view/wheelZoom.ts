@@ -15,6 +15,8 @@ export const notchFactor = 1.1;
 export const notchPixels = 100;
 /** Image loads wait until the zoom has been still this long. */
 export const zoomSettleMs = 150;
+/** However long a zoom goes on, images are not held back longer than this. */
+const zoomPauseLapseMs = 3_000;
 
 const lineHeight = 40;
 const pageHeight = 800;
@@ -70,7 +72,7 @@ export function useWheelZoom(
     let resume: (() => void) | null = null;
     let timer: number | null = null;
     const burst = () => {
-      resume ??= tileQueue().pause();
+      resume ??= tileQueue().pause(zoomPauseLapseMs);
       if (timer !== null) {
         clearTimeout(timer);
       }

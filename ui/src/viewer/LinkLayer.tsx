@@ -1,7 +1,10 @@
+import { useEffect, useRef } from "preact/hooks";
+import { linkPreviews } from "../preview/LinkPreview";
 import { pure } from "../pure";
 import { pressPage } from "../selection/pointerSelection";
 import { linkTooltip } from "../reader/navigation";
 import type { DocumentId, LinkTarget, PageLabels } from "../types";
+import type { Rotation } from "../view/rotation";
 import { usePageAnswer } from "./pageAnswers";
 import { pageLinks } from "./pageLinks";
 import "./linkLayer.css";
@@ -14,6 +17,9 @@ export interface LinkLayerProps {
   onFollow: (target: LinkTarget) => void;
   /** The document's page labels, which name the pages links go to. */
   labels?: PageLabels | undefined;
+  /** Night mode and the view's turn, which the preview of a link's destination shows too. */
+  dark?: boolean;
+  rotation?: Rotation;
 }
 
 /** What a link leads to, on its element, for the context menu. */
@@ -37,14 +43,43 @@ function linkMarks(target: LinkTarget): Record<string, string> {
  * each. Asked for once the page is drawn (like the text layer) and dropped with the page; a page
  * without links has no layer.
  */
-function LinkLayerContent({ doc, index, urgent, onFollow, labels }: LinkLayerProps) {
+function LinkLayerContent({ doc, index, urgent, onFollow, labels, dark = false, rotation = 0 }: LinkLayerProps) {
   const links = usePageAnswer(pageLinks, doc, index, urgent);
+  const layer = useRef<HTMLDivElement>(null);
+  // A preview of a link that goes away with the page goes with it.
+  useEffect(() => {
+    const element = layer.current;
+    return () => {
+      if (element) {
+        linkPreviews().release(element);
+      }
+    };
+  }, [links]);
+
+  // A link to a page of the document shows that page after a rest on it; other links do not.
+  const previewEvents = (target: LinkTarget) => {
+    if (target.kind !== "page") {
+      return {};
+    }
+    const rest = (event: Event) =>
+      linkPreviews().rest(event.currentTarget as HTMLElement, {
+        doc,
+        page: target.page,
+        at: target.at,
+        labels,
+        dark,
+        rotation,
+        follow: () => onFollow(target),
+      });
+    const leave = () => linkPreviews().leave();
+    return { onPointerEnter: rest, onPointerLeave: leave, onFocus: rest, onBlur: leave };
+  };
 
   if (!links || links.length === 0) {
     return null;
   }
   return (
-    <div class="link-layer">
+    <div class="link-layer" ref={layer}>
       {links.map((link, i) => {
         const tooltip = linkTooltip(link.target, labels);
         return (
@@ -61,7 +96,11 @@ function LinkLayerContent({ doc, index, urgent, onFollow, labels }: LinkLayerPro
               width: `${link.w * 100}%`,
               height: `${link.h * 100}%`,
             }}
-            onPointerDown={(event) => pressPage(event, () => onFollow(link.target))}
+            onPointerDown={(event) => {
+              linkPreviews().hide();
+              pressPage(event, () => onFollow(link.target));
+            }}
+            {...previewEvents(link.target)}
           />
         );
       })}

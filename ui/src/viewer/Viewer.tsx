@@ -34,6 +34,10 @@ const overscan = 2;
 const maxAheadPerTarget = 3;
 /** After scrolling stops for this long, the scroll bar's thumb is moved to where the view is. */
 const settleMs = 200;
+/** The queue held from a render to its layout effects: the next task at the latest. */
+const renderPauseLapseMs = 0;
+/** Thumbnails wait for the first page this long at most. */
+const thumbnailHoldLapseMs = 1_500;
 
 export interface ViewerProps {
   doc: DocumentInfo;
@@ -307,17 +311,24 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
   // holding the queue from this render to this view's layout effect makes the loads of one
   // update start together, the most urgent first.
   const resume = useRef<(() => void) | null>(null);
-  resume.current ??= tileQueue().pause();
+  resume.current ??= tileQueue().pause(renderPauseLapseMs);
   useLayoutEffect(() => {
     resume.current?.();
     resume.current = null;
   });
+  useLayoutEffect(
+    () => () => {
+      resume.current?.();
+      resume.current = null;
+    },
+    [],
+  );
   const onDrawn = useCallback(() => setDrawn(true), []);
   // Thumbnails wait until the first page is in; held from the first render, before the sidebar's
   // effects ask for them.
   const thumbnailsHeld = useRef<(() => void) | null>(null);
   if (!drawn) {
-    thumbnailsHeld.current ??= tileQueue().hold();
+    thumbnailsHeld.current ??= tileQueue().hold(thumbnailHoldLapseMs);
   }
   useLayoutEffect(() => {
     if (drawn) {

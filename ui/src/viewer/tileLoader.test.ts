@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { TilePriority, TileQueue, type LoadableImage } from "./tileLoader";
 
 class FakeImage implements LoadableImage {
@@ -82,7 +82,7 @@ describe("TileQueue", () => {
 
   it("keeps thumbnails waiting while held", () => {
     const { q, started } = queue();
-    const release = q.hold();
+    const release = q.hold(60_000);
     q.load("thumb", TilePriority.Thumbnail, () => {});
     q.load("near", TilePriority.Nearby, () => {});
     expect(started()).toEqual(["near"]);
@@ -93,7 +93,7 @@ describe("TileQueue", () => {
 
   it("starts the loads asked for while paused in order of urgency once resumed", () => {
     const { q, started } = queue();
-    const resume = q.pause();
+    const resume = q.pause(60_000);
     q.load("above", TilePriority.Nearby, () => {});
     q.load("shown", TilePriority.Visible, () => {});
     q.load("below", TilePriority.Nearby, () => {});
@@ -116,5 +116,69 @@ describe("TileQueue", () => {
     await Promise.resolve();
     expect(done).toEqual([image]);
     expect(image.decoding).toBe("async");
+  });
+
+  describe("never stays stuck", () => {
+    afterEach(() => {
+      vi.useRealTimers();
+    });
+
+    // Each case leaves the queue blocked the way a lost release or answer would, then lets the
+    // clock run: the page on screen and the thumbnail asked for afterwards must start.
+    it.each([
+      ["a pause never resumed (a view gone before its effects)", (q: TileQueue) => void q.pause(0), 0, "page"],
+      ["a hold never released (a first page that never comes)", (q: TileQueue) => void q.hold(1_500), 1_500, "thumb"],
+      [
+        "loads whose answers never come, cancelled or not",
+        (q: TileQueue) => {
+          for (const url of ["x", "y", "z"]) {
+            q.load(url, TilePriority.Visible, () => {});
+          }
+          q.load("w", TilePriority.Visible, () => {}).cancel();
+        },
+        20_000,
+        "page",
+      ],
+    ])("%s", (_name, block, lapseMs, blocked) => {
+      vi.useFakeTimers();
+      const { q, started } = queue();
+      block(q);
+      q.load("thumb", TilePriority.Thumbnail, () => {});
+      q.load("page", TilePriority.Visible, () => {});
+      expect(started()).not.toContain(blocked);
+      vi.advanceTimersByTime(lapseMs);
+      expect(started()).toContain("page");
+      expect(started()).toContain("thumb");
+    });
+
+    it("takes an overdue answer when it comes, without freeing its slot twice", () => {
+      vi.useFakeTimers();
+      const { q, started, finish } = queue();
+      const done: string[] = [];
+      for (const url of ["a", "b", "c", "d", "e"]) {
+        q.load(url, TilePriority.Nearby, (image) => done.push(`${url}:${image !== null}`));
+      }
+      vi.advanceTimersByTime(20_000);
+      expect(started()).toEqual(["a", "b", "c", "d"]);
+      finish("a");
+      finish("b");
+      expect(done).toEqual(["a:true", "b:true"]);
+      // Two slots, taken by c and d: e waits for one of them.
+      expect(started()).toEqual(["a", "b", "c", "d"]);
+      finish("c");
+      expect(started()).toEqual(["a", "b", "c", "d", "e"]);
+    });
+
+    it("shows an image whose decoding never ends", () => {
+      vi.useFakeTimers();
+      const { q, images } = queue();
+      const done: (LoadableImage | null)[] = [];
+      q.load("a", TilePriority.Visible, (loaded) => done.push(loaded));
+      const image = images[0]! as FakeImage & { decode: () => Promise<void> };
+      image.decode = () => new Promise(() => {});
+      image.onload!();
+      vi.advanceTimersByTime(2_000);
+      expect(done).toEqual([image]);
+    });
   });
 });

@@ -19,6 +19,28 @@ export type TilePriority = (typeof TilePriority)[keyof typeof TilePriority];
 /** Loads in flight at once; one more for pages on screen, so they never wait for a free slot. */
 const maxInFlight = 2;
 const maxInFlightVisible = 3;
+/** A load unanswered this long gives up its slot (it is still taken should it come). */
+const overdueMs = 20_000;
+/** A decoded image is shown at the latest this long after it loaded, decoded or not. */
+const decodeLimitMs = 2_000;
+
+/** A failed image is asked for again this many times, after this long and then twice as long. */
+const failedRetries = 2;
+const failedRetryMs = 1_000;
+
+/** Runs `then` once, when `promise` settles or `limitMs` have passed, whichever comes first. */
+function settleWithin(promise: Promise<unknown>, limitMs: number, then: () => void): void {
+  let done = false;
+  const once = () => {
+    if (!done) {
+      done = true;
+      clearTimeout(timer);
+      then();
+    }
+  };
+  const timer = setTimeout(once, limitMs);
+  promise.then(once, once);
+}
 
 export interface TileLoad {
   setPriority(priority: TilePriority): void;
@@ -67,32 +89,40 @@ export class TileQueue {
       }
     };
     const start = () => {
-      image = this.makeImage();
-      image.decoding = "async";
+      const current = this.makeImage();
+      image = current;
+      current.decoding = "async";
       this.inFlight++;
-      const release = () => {
-        if (image) {
-          image.onload = image.onerror = null;
-          image = null;
+      let slotHeld = true;
+      const freeSlot = () => {
+        if (slotHeld) {
+          slotHeld = false;
+          clearTimeout(overdue);
           this.inFlight--;
           this.pump();
         }
       };
-      image.onload = () => {
-        const loaded = image!;
-        const decoded = finished ? undefined : loaded.decode?.();
+      // An answer that never comes (a load the web view dropped) must not keep its slot for good;
+      // should it come after all, it is still taken.
+      const overdue = setTimeout(freeSlot, overdueMs);
+      const release = () => {
+        current.onload = current.onerror = null;
+        if (image === current) {
+          image = null;
+        }
+        freeSlot();
+      };
+      current.onload = () => {
+        const decoded = finished ? undefined : current.decode?.();
         release();
         // Decoding away from the frame: the view that shows the image then only draws it.
         if (decoded) {
-          decoded.then(
-            () => finish(loaded),
-            () => finish(loaded),
-          );
+          settleWithin(decoded, decodeLimitMs, () => finish(current));
         } else {
-          finish(loaded);
+          finish(current);
         }
       };
-      image.onerror = () => {
+      current.onerror = () => {
         if (!finished && !retried) {
           retried = true;
           this.waiting.push(entry);
@@ -102,7 +132,7 @@ export class TileQueue {
         release();
         finish(null);
       };
-      image.src = url;
+      current.src = url;
     };
     const entry: Waiting = { priority, order: this.nextOrder++, start };
     this.waiting.push(entry);
@@ -125,35 +155,39 @@ export class TileQueue {
   }
 
   /**
-   * Keeps thumbnails waiting until the returned release is called: a column that has not been
-   * measured yet has asked for nothing, and its first page must not queue behind the sidebar.
+   * Keeps thumbnails waiting until the returned release is called, or `lapseMs` have passed: a
+   * column that has not been measured yet has asked for nothing, and its first page must not
+   * queue behind the sidebar; but a first page that never comes must not keep them for good.
    */
-  hold(): () => void {
+  hold(lapseMs: number): () => void {
     this.holds++;
-    let released = false;
-    return () => {
-      if (!released) {
-        released = true;
-        this.holds--;
-        this.pump();
-      }
-    };
+    return this.lapsing(lapseMs, () => this.holds--);
   }
 
   /**
-   * Starts nothing until the returned resume is called, so that the loads a view asks for in one
-   * update start in order of urgency rather than in the order its pages were drawn.
+   * Starts nothing until the returned resume is called, or `lapseMs` have passed, so that the
+   * loads a view asks for in one update start in order of urgency rather than in the order its
+   * pages were drawn. The lapse keeps a resume that never comes (a view that went away between
+   * its render and its effects) from stopping every image for good.
    */
-  pause(): () => void {
+  pause(lapseMs: number): () => void {
     this.paused++;
-    let resumed = false;
-    return () => {
-      if (!resumed) {
-        resumed = true;
-        this.paused--;
+    return this.lapsing(lapseMs, () => this.paused--);
+  }
+
+  /** A release that runs `undo` once, called or at the latest after `lapseMs`. */
+  private lapsing(lapseMs: number, undo: () => void): () => void {
+    let released = false;
+    const release = () => {
+      if (!released) {
+        released = true;
+        clearTimeout(timer);
+        undo();
         this.pump();
       }
     };
+    const timer = setTimeout(release, lapseMs);
+    return release;
   }
 
   /** Loads waiting, for tests. */
@@ -267,6 +301,12 @@ export function useTileImage(url: string, priority: TilePriority): TileImage {
   const wanted = useRef(priority);
   wanted.current = priority;
 
+  // A failed image is asked for again a little later while the view still wants it: the back end
+  // skips renders it was told nobody wants, and a fast change of tabs or pages can tell it so
+  // just before the view asks again. A page that truly fails costs a few renders more.
+  const [attempt, setAttempt] = useState({ url, count: 0 });
+  const attempts = attempt.url === url ? attempt.count : 0;
+
   // A layout effect, so that a view's loads are asked for within the update that drew it.
   useLayoutEffect(() => {
     if (shownUrl.current === url) {
@@ -277,19 +317,24 @@ export function useTileImage(url: string, priority: TilePriority): TileImage {
       setImage(prepared);
       return;
     }
+    let again: ReturnType<typeof setTimeout> | undefined;
     const pending = tileQueue().load(url, wanted.current, (loaded) => {
       setImage((old) =>
         loaded
           ? { shown: url, image: loaded as HTMLImageElement, failed: false }
           : { ...old, failed: true },
       );
+      if (!loaded && attempts < failedRetries) {
+        again = setTimeout(() => setAttempt({ url, count: attempts + 1 }), failedRetryMs * (attempts + 1));
+      }
     });
     load.current = pending;
     return () => {
       pending.cancel();
+      clearTimeout(again);
       load.current = null;
     };
-  }, [url]);
+  }, [url, attempts]);
 
   useEffect(() => {
     load.current?.setPriority(priority);
