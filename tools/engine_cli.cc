@@ -39,6 +39,7 @@ constexpr char kUsage[] =
     "                     [--match-diacritics] [--context]\n"
     "       pellam-engine render FILE PAGE WIDTH [--night] [-r 0|90|180|270] [--region X Y SIZE]\n"
     "                     [-o OUT.png]\n"
+    "       pellam-engine print-page FILE PAGE WIDTH [-o OUT.ppm]\n"
     "       pellam-engine set_visible_pages FILE WIDTH FIRST LAST [PAGE...]\n"
     "       pellam-engine fields FILE\n"
     "       pellam-engine fill FILE -o OUT NAME=VALUE... [--repeat N WIDTH]\n"
@@ -85,6 +86,43 @@ int PrintJson(const Result<T>& result) {
   if (!result)
     return Failed(result.error());
   std::cout << ToJson(*result) << "\n";
+  return 0;
+}
+
+// A page drawn as for a printer (the pixels a print puts on its sheet): its size on stdout, or
+// the picture as a binary PPM.
+int PrintPage(const EngineSender& engine, DocumentId id, const std::vector<std::string>& args) {
+  auto page = ParseNumber(args[3]);
+  auto width = ParseNumber(args[4]);
+  if (!page || !width || *width < 1 || *width > UINT32_MAX)
+    return Usage();
+  std::optional<std::string> out;
+  if (args.size() == 7 && args[5] == "-o")
+    out = args[6];
+  else if (args.size() != 5)
+    return Usage();
+  Result<RenderedPage> rendered = RoundTrip(
+      engine, PrintPageRequest{.id = id, .page = *page, .width = static_cast<uint32_t>(*width)});
+  if (!rendered)
+    return Failed(rendered.error());
+  if (!out) {
+    std::cout << rendered->width << "x" << rendered->height << "\n";
+    return 0;
+  }
+  std::ofstream file(*out, std::ios::binary);
+  file << "P6\n" << rendered->width << " " << rendered->height << "\n255\n";
+  std::vector<char> row(size_t{rendered->width} * 3);
+  for (uint32_t y = 0; y < rendered->height; ++y) {
+    const uint8_t* bgra = rendered->rgba.get() + y * rendered->stride;
+    for (uint32_t x = 0; x < rendered->width; ++x) {
+      row[x * 3] = static_cast<char>(bgra[x * 4 + 2]);
+      row[x * 3 + 1] = static_cast<char>(bgra[x * 4 + 1]);
+      row[x * 3 + 2] = static_cast<char>(bgra[x * 4]);
+    }
+    file.write(row.data(), static_cast<std::streamsize>(row.size()));
+  }
+  if (!file)
+    return Failed("could not write " + *out);
   return 0;
 }
 
@@ -434,6 +472,8 @@ int Run(std::vector<std::string> args) {
     return Search(*engine, kId, args);
   if (verb == "render" && args.size() >= 5)
     return Render(*engine, kId, args);
+  if (verb == "print-page" && args.size() >= 5)
+    return PrintPage(*engine, kId, args);
   if (verb == "set_visible_pages" && args.size() >= 6)
     return SetVisiblePages(*engine, kId, args);
   if (verb == "fields" && args.size() == 3)

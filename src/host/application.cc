@@ -27,6 +27,7 @@
 #include "src/host/host_events.h"
 #include "src/host/main_thread.h"
 #include "src/host/page_scheme.h"
+#include "src/host/print_to_file.h"
 #include "src/host/tile_scheme.h"
 #include "src/host/window_state.h"
 #include "src/lib/command_line.h"
@@ -188,6 +189,12 @@ int RunApplication(int argc, char** argv) {
   if (line->version) {
     std::printf("%s %s\n", config::kProgramName, config::kVersion);
     return EXIT_SUCCESS;
+  }
+  if (line->print_to) {
+    const int status = PrintToFileAndExit(*line);
+    // As after the window closes: the engine worker is not stopped.
+    std::fflush(nullptr);
+    std::_Exit(status);
   }
   LaunchFiles launch_files = FindLaunchFiles(LocalPaths(line->files));
   launch_files.page = line->page;

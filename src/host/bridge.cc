@@ -2,6 +2,7 @@
 
 #include <jsc/jsc.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "src/host/fullscreen.h"
 #include "src/host/gobject_ptr.h"
 #include "src/host/main_thread.h"
+#include "src/host/print_job.h"
 #include "src/lib/commands.h"
 
 namespace pellam {
@@ -145,6 +147,31 @@ void SetCloseGuardOf(GtkWindow* window, const Json& args, const PendingCall& cal
   }
   SetCloseGuard(window, on->get<bool>());
   call.Answer("null");
+// Opens the desktop's print dialog for an open document; answers "printed" or "cancelled" once
+// the print has ended, or its error text.
+void PrintDocument(const BridgeTargets& targets, const Json& args, const PendingCall& call) {
+  auto id = args.find("id");
+  if (id == args.end() || !id->is_number_unsigned() ||
+      id->get<uint64_t>() > std::numeric_limits<DocumentId>::max()) {
+    call.Answer(Fail("print_document needs a document id argument id"));
+    return;
+  }
+  PrintSource source{.sender = targets.engine->sender, .id = id->get<DocumentId>()};
+  if (auto page = args.find("current_page"); page != args.end()) {
+    if (!page->is_number_unsigned()) {
+      call.Answer(Fail("print_document needs a page index argument current_page"));
+      return;
+    }
+    source.current_page = page->get<uint64_t>();
+  }
+  PrintWithDialog(targets.window, std::move(source), [call](Result<PrintOutcome> outcome) {
+    if (!outcome) {
+      call.Answer(Fail(outcome.error()));
+      return;
+    }
+    const bool printed = outcome.value_or(PrintOutcome::kCancelled) == PrintOutcome::kPrinted;
+    call.Answer(printed ? R"("printed")" : R"("cancelled")");
+  });
 }
 
 std::string AppInfo() {
@@ -194,6 +221,8 @@ void Dispatch(const BridgeTargets& targets,
           return G_SOURCE_REMOVE;
         },
         targets.window);
+  } else if (command == "print_document") {
+    PrintDocument(targets, args, call);
   } else if (command == "app_info") {
     call.Answer(AppInfo());
   } else if (command == "quit") {

@@ -60,6 +60,7 @@ void EngineService::Handle(OpenRequest& request) {
   // Registered before answering, so it stays open even if nobody takes the answer.
   Close(request.id);
   registry_[request.id] = std::move(*doc);
+  paths_[request.id] = request.path;
   request.reply.Send(std::move(info));
 }
 
@@ -70,6 +71,7 @@ void EngineService::Handle(CloseRequest& request) {
 
 void EngineService::Close(DocumentId id) {
   registry_.erase(id);
+  paths_.erase(id);
   search_texts_.Drop(id);
   forms_.erase(id);
 }
@@ -197,6 +199,21 @@ void EngineService::Handle(RegionRenderRequest& request) {
   FinishRender(RenderRegion(*doc, request.page, request.region,
                             request.night ? PageStyle::kNight : PageStyle::kDay),
                request.reply, request.page);
+}
+
+void EngineService::Handle(DocumentInfoRequest& request) {
+  if (OpenDocument* doc = Lookup(request)) {
+    request.reply.Send(DocumentInfo{.id = request.id,
+                                    .path = paths_[request.id],
+                                    .title = doc->Title(),
+                                    .pages = doc->pages()});
+  }
+}
+
+void EngineService::Handle(PrintPageRequest& request) {
+  if (OpenDocument* doc = Lookup(request))
+    request.reply.Send(
+        RenderPage(*doc, request.page, request.width, /*quarter_turns=*/0, PageStyle::kPrint));
 }
 
 void EngineService::FinishRender(Result<RenderedPage> rendered,

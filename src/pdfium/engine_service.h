@@ -2,6 +2,7 @@
 #define PELLAM_PDFIUM_ENGINE_SERVICE_H_
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "src/pdfium/document.h"
@@ -44,6 +45,8 @@ class EngineService : public RequestHandler {
   void Handle(FormFieldsRequest& request);
   void Handle(SetFormValueRequest& request);
   void Handle(SaveCopyRequest& request);
+  void Handle(DocumentInfoRequest& request);
+  void Handle(PrintPageRequest& request);
 
   // Answers a render: its error, or its pixels finished and encoded beside the worker.
   void FinishRender(Result<RenderedPage> rendered, Reply<PngBytes>& reply, uint64_t page);
@@ -62,6 +65,7 @@ class EngineService : public RequestHandler {
   // are closed, since they hold only plain pixels.
   EncodeThread encoder_;
   std::unordered_map<DocumentId, std::unique_ptr<OpenDocument>> registry_;
+  std::unordered_map<DocumentId, std::string> paths_;  // as each open asked for it
   SearchTextCache search_texts_{kSearchTextBytes};
   std::unordered_map<DocumentId, DocumentForm> forms_;  // read on first use
   std::unique_ptr<SlowDocuments> slow_;

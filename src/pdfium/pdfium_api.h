@@ -117,6 +117,7 @@ struct FpdfMatrix {
 inline constexpr int kFpdfBitmapBgra = 4;
 inline constexpr int kFpdfRenderAnnotations = 0x01;
 inline constexpr int kFpdfRenderReverseByteOrder = 0x10;
+inline constexpr int kFpdfRenderPrinting = 0x800;
 inline constexpr int kFpdfPageObjectImage = 3;
 inline constexpr int kFpdfPageObjectForm = 5;
 

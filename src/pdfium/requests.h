@@ -10,6 +10,7 @@
 
 #include "src/pdfium/annotations/annotation_records.h"
 #include "src/pdfium/records.h"
+#include "src/pdfium/rendered_page.h"
 #include "src/pdfium/reply.h"
 #include "src/pdfium/search_folding.h"
 
@@ -164,6 +165,22 @@ struct SaveCopyRequest {
   std::string path;
 };
 
+// What the open of a document answered (its path as it was asked for), again.
+struct DocumentInfoRequest {
+  Reply<DocumentInfo> reply{};
+  DocumentId id = 0;
+};
+
+// A page drawn for a printer, `width` pixels wide (its height as the page's proportions give),
+// upright as the page shows itself, never in night colours; the pixels are answered as they are,
+// not encoded.
+struct PrintPageRequest {
+  Reply<RenderedPage> reply{};
+  DocumentId id = 0;
+  uint64_t page = 0;
+  uint32_t width = 0;  // from 1; the sender keeps the bitmap within its memory bound
+};
+
 using EngineRequest = std::variant<OpenRequest,
                                    CloseRequest,
                                    OutlineRequest,
@@ -181,7 +198,9 @@ using EngineRequest = std::variant<OpenRequest,
                                    RegionRenderRequest,
                                    FormFieldsRequest,
                                    SetFormValueRequest,
-                                   SaveCopyRequest>;
+                                   SaveCopyRequest,
+                                   DocumentInfoRequest,
+                                   PrintPageRequest>;
 
 }  // namespace pellam
 

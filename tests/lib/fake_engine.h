@@ -52,6 +52,12 @@ class FakeEngine {
   }
 
  private:
+  // Requests the commands never send (printing's).
+  template <typename Req>
+  void Serve(Req& request) {
+    request.reply.Send(Fail("not served by the fake engine"));
+  }
+
   void Serve(OpenRequest& request) {
     if (request.path.find("broken") != std::string::npos) {
       request.reply.Send(Fail("could not open " + request.path +

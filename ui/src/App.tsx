@@ -11,8 +11,6 @@ import { decideKey, isTextField } from "./keyboard";
 import { fileName } from "./paths";
 import { Presentation } from "./present/Presentation";
 import { ContextMenu } from "./menu/ContextMenu";
-import { PrintDialog } from "./print/PrintDialog";
-import type { PrintEnvironment } from "./print/printJob";
 import { closeOverlaySidebar, showDialog } from "./reader/chrome";
 import { runKeyCommand } from "./reader/keys";
 import { openLaunchFiles } from "./reader/launch";
@@ -41,8 +39,6 @@ import { Viewer } from "./viewer/Viewer";
 
 export interface AppProps {
   services: Services;
-  /** Where printing puts its content and how it loads page images; the page's own by default. */
-  printEnv?: PrintEnvironment;
 }
 
 export function shortcutPrefix(userAgent: string): string {
@@ -50,7 +46,7 @@ export function shortcutPrefix(userAgent: string): string {
 }
 
 /** The root view: the whole interface, drawn from the reader's state. */
-export function App({ services, printEnv }: AppProps) {
+export function App({ services }: AppProps) {
   const reader = readerFor(services);
   const [state, setState] = useState(reader.state);
 
@@ -79,7 +75,6 @@ export function App({ services, printEnv }: AppProps) {
       const current = reader.state;
       const decision = decideKey(event, {
         hasDocument: activeTab(current) !== null,
-        printOpen: current.printOpen,
         inTextField: isTextField(event.target),
         presenting: current.presenting !== null,
         dialogOpen: current.dialog !== null || current.menuOpen,
@@ -248,16 +243,6 @@ export function App({ services, printEnv }: AppProps) {
           labels={entry.labels}
           onNext={() => stepPresentation(reader, "next")}
           onEnd={() => endPresentation(reader)}
-        />
-      )}
-      {state.printOpen && entry && (
-        <PrintDialog
-          key={entry.doc.id}
-          doc={entry.doc}
-          currentPage={entry.page}
-          onClose={() => reader.closePrint()}
-          print={services.print}
-          {...(printEnv ? { env: printEnv } : {})}
         />
       )}
       {forms.question && (

@@ -66,6 +66,11 @@ export interface Commands {
   set_fullscreen: { args: { on: boolean }; result: null };
   /** The desktop's save dialog; the chosen path, or null when cancelled. */
   choose_save_path: { args: { suggested: string; title?: string }; result: string | null };
+  /**
+   * Opens the desktop's print dialog for the document, offering `current_page` (0-based) as its
+   * current page; answers once the print has ended.
+   */
+  print_document: { args: { id: DocumentId; current_page: number }; result: "printed" | "cancelled" };
   /** The program's name and version, as `--version` prints them. */
   app_info: { args: NoArgs; result: { name: string; version: string } };
   /** Closes the window, which ends the program. */

@@ -66,7 +66,6 @@ export interface KeyInput {
 
 export interface KeyContext {
   hasDocument: boolean;
-  printOpen: boolean;
   /** The key comes from a single-line input box or a text area. */
   inTextField: boolean;
   /** A presentation runs: its keys step through the pages, and the others do nothing. */
@@ -435,7 +434,7 @@ function nthTab(event: KeyInput): NthTab {
 }
 
 export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
-  if (context.printOpen || context.dialogOpen) {
+  if (context.dialogOpen) {
     return ignore;
   }
   if (context.presenting) {

@@ -49,11 +49,6 @@ export function isNightTile(url: string): boolean {
   return url.endsWith(nightParameter);
 }
 
-/** The same image by day, kept out of the back end's image caches (used for printing). */
-export function uncachedTileUrl(id: DocumentId, page: number, width: number): string {
-  return `${tileUrl(id, page, width)}&cache=0`;
-}
-
 /**
  * The cacheable address of one square region of a page drawn `width` device pixels wide: the
  * `size`-pixel square in column `x` and row `y`, cut at the page's edges.

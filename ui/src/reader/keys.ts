@@ -2,6 +2,7 @@ import { closeTab } from "../forms/closing";
 import { saveCopy } from "../forms/saveCopy";
 import type { KeyCommand } from "../keyboard";
 import { openMenuByKey } from "../menu/menuKey";
+import { printActive } from "../print/print";
 import { selectPageText } from "../selection/readingText";
 import { focusPageBox } from "../shell/focus";
 import { quit, setMenuOpen, showDialog } from "./chrome";
@@ -46,7 +47,7 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
       return;
     }
     case "print":
-      reader.openPrint();
+      void printActive(reader);
       return;
     case "save-copy":
       if (entry) void saveCopy(reader, entry.doc.id);

@@ -483,14 +483,21 @@ export class Reader implements FindHost {
 
   // ---- print ----
 
-  openPrint(): void {
-    if (activeEntry(this.current)) {
-      this.update({ printOpen: true });
+  /**
+   * Opens the desktop's print dialog for the active document, which asks for everything (pages,
+   * the current page among them, copies, paper); the host prints what is chosen there. A print
+   * that fails shows its error.
+   */
+  async print(): Promise<void> {
+    const entry = activeEntry(this.current);
+    if (!entry) {
+      return;
     }
-  }
-
-  closePrint(): void {
-    this.update({ printOpen: false });
+    try {
+      await this.services.invoke("print_document", { id: entry.doc.id, current_page: entry.page });
+    } catch (reason) {
+      this.update({ error: plainFailure(errorText(reason)) });
+    }
   }
 }
 

@@ -73,7 +73,6 @@ export interface ReaderState {
   currentHit: number;
   searching: boolean;
   capped: boolean;
-  printOpen: boolean;
   restored: boolean;
   /** Pages side by side in pairs, the first alone when `cover` is on. */
   spreads: boolean;
@@ -110,7 +109,6 @@ export const initialState: ReaderState = {
   currentHit: -1,
   searching: false,
   capped: false,
-  printOpen: false,
   restored: false,
   spreads: false,
   cover: true,
