@@ -15,11 +15,11 @@
 #include "src/host/external_links.h"
 #include "src/host/file_dialog.h"
 #include "src/host/file_watch.h"
-#include "src/host/save_dialog.h"
 #include "src/host/fullscreen.h"
 #include "src/host/gobject_ptr.h"
 #include "src/host/main_thread.h"
 #include "src/host/print_job.h"
+#include "src/host/save_dialog.h"
 #include "src/lib/commands.h"
 
 namespace pellam {
@@ -147,6 +147,8 @@ void SetCloseGuardOf(GtkWindow* window, const Json& args, const PendingCall& cal
   }
   SetCloseGuard(window, on->get<bool>());
   call.Answer("null");
+}
+
 // Opens the desktop's print dialog for an open document; answers "printed" or "cancelled" once
 // the print has ended, or its error text.
 void PrintDocument(const BridgeTargets& targets, const Json& args, const PendingCall& call) {
