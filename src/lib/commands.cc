@@ -8,9 +8,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "src/lib/annotation_json.h"
 #include "src/lib/command_args.h"
 #include "src/lib/form_commands.h"
-#include "src/lib/annotation_json.h"
 #include "src/lib/json_records.h"
 #include "src/pdfium/channel.h"
 #include "src/pdfium/page_requests.h"

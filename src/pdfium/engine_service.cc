@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "src/pdfium/forms/save_copy.h"
 #include "src/pdfium/annotations/attachments.h"
 #include "src/pdfium/annotations/document_properties.h"
 #include "src/pdfium/annotations/page_annotations.h"
+#include "src/pdfium/forms/save_copy.h"
 #include "src/pdfium/library.h"
 #include "src/pdfium/open_failure.h"
 #include "src/pdfium/page_labels.h"

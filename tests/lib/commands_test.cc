@@ -199,8 +199,7 @@ TEST_F(CommandsTest, AnnotationsAttachmentsAndPropertiesAnswerTheirRecords) {
             R"([{"name":"data.csv","size":12,"description":"Figures","modified":null,)"
             R"("page":null},{"name":"photo.png","size":3,"description":null,)"
             R"("modified":"2020-01-02T03:04:05","page":1}])");
-  EXPECT_EQ(Call("save_attachment", {{"id", id}, {"index", 1}, {"path", "/tmp/out.png"}}),
-            "null");
+  EXPECT_EQ(Call("save_attachment", {{"id", id}, {"index", 1}, {"path", "/tmp/out.png"}}), "null");
   EXPECT_EQ(engine_.last_saved_path(), "/tmp/out.png");
   EXPECT_EQ(Call("save_attachment", {{"id", id}, {"index", 2}, {"path", "/tmp/out.png"}}),
             Error("attachment 2 is out of range"));
@@ -297,6 +296,9 @@ TEST_F(CommandsTest, BadArgumentsFailBeforeTheCommandRuns) {
        {{"id", 1}, {"name", 2}, {"value", "x"}},
        "argument name of set_form_value must be a string"},
       {"save_copy", {{"id", 1}}, "missing argument path of save_copy"},
+      {"save_copy",
+       {{"id", 1}, {"path", "copy.pdf"}},
+       "argument path of save_copy must be an absolute path"},
       {"open_document", nullptr, "missing argument path of open_document"},
       {"open_document", {{"path", 5}}, "argument path of open_document must be a string"},
       {"open_document",

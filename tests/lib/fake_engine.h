@@ -152,8 +152,8 @@ class FakeEngine {
           .attachments = {{.name = "data.csv", .size = 12, .description = "Figures"}},
           .next_page = 1});
     request.reply.Send(AttachmentBatch{
-        .attachments = {{.name = "photo.png", .size = 3, .modified = "2020-01-02T03:04:05",
-                         .page = 1}},
+        .attachments =
+            {{.name = "photo.png", .size = 3, .modified = "2020-01-02T03:04:05", .page = 1}},
         .next_page = 2,
         .complete = true});
   }
@@ -163,8 +163,8 @@ class FakeEngine {
     if (!open_.contains(request.id))
       return request.reply.Send(Fail(NotOpenText(request.id)));
     if (request.index > 1)
-      return request.reply.Send(Fail("attachment " + std::to_string(request.index) +
-                                     " is out of range"));
+      return request.reply.Send(
+          Fail("attachment " + std::to_string(request.index) + " is out of range"));
     request.reply.Send(std::monostate{});
   }
 

@@ -124,8 +124,9 @@ std::vector<AttachmentInfo> ListAll(DocumentId id) {
   std::vector<AttachmentInfo> all;
   uint64_t page = 0;
   while (true) {
-    auto batch = RoundTrip(RealEngine(), AttachmentsRequest{
-                                             .id = id, .first_page = page, .listed_before = all.size()});
+    auto batch =
+        RoundTrip(RealEngine(),
+                  AttachmentsRequest{.id = id, .first_page = page, .listed_before = all.size()});
     EXPECT_TRUE(batch) << batch.error();
     if (!batch)
       return all;
@@ -175,9 +176,9 @@ TEST(AttachmentsTest, SavingRefusesTheOpenDocumentAndIndicesBeyondTheList) {
             "will not overwrite the open document: " + spelling);
   EXPECT_EQ(ReadFile(path), before);
   const std::string out = (dir.path() / "x.bin").string();
-  EXPECT_EQ(RoundTrip(RealEngine(), SaveAttachmentRequest{.id = id, .index = 2, .path = out})
-                .error(),
-            "attachment 2 is out of range");
+  EXPECT_EQ(
+      RoundTrip(RealEngine(), SaveAttachmentRequest{.id = id, .index = 2, .path = out}).error(),
+      "attachment 2 is out of range");
   EXPECT_FALSE(std::filesystem::exists(out));
 
   // A document without attachments lists none.

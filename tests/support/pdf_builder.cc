@@ -614,7 +614,8 @@ std::vector<int> WriteFiles(ObjectWriter& writer, const std::vector<FixtureFile>
   std::vector<int> specs;
   for (const FixtureFile& file : files) {
     const int stream = writer.Reserve();
-    std::string params = " /Type /EmbeddedFile /Params << /Size " + std::to_string(file.data.size());
+    std::string params =
+        " /Type /EmbeddedFile /Params << /Size " + std::to_string(file.data.size());
     if (file.mod_date) {
       params += " /ModDate " + Literal(*file.mod_date);
     }
@@ -715,9 +716,9 @@ std::string BuildPdf(const FixtureDoc& doc) {
       annots.push_back(num);
     }
     for (size_t k = 0; k < own.size(); ++k) {
-      const std::string body = Substitute(
-          Substitute(Substitute(page.annotations[k], "page", page_nums), "annot", own), "file",
-          file_specs);
+      const std::string body =
+          Substitute(Substitute(Substitute(page.annotations[k], "page", page_nums), "annot", own),
+                     "file", file_specs);
       writer.Write(own[k], "<< /Type /Annot " + body + " >>");
     }
     writer.Write(page_nums[i], PageObject(tree.parents[i], page.width, page.height, font, contents,

@@ -83,8 +83,8 @@ struct FixturePage {
 // A file embedded in the document: an embedded file stream with its /Params, and a file
 // specification that refers to it.
 struct FixtureFile {
-  std::string name;  // its /F and /UF, as a text string
-  std::string data;  // written as is, unfiltered
+  std::string name;                        // its /F and /UF, as a text string
+  std::string data;                        // written as is, unfiltered
   std::optional<std::string> description;  // /Desc, as a text string
   std::optional<std::string> mod_date;     // /Params /ModDate, as a literal string
   bool in_name_tree = true;  // listed in the catalog's embedded-files name tree, in order

@@ -120,8 +120,8 @@ Result<void> SaveAttachment(OpenDocument& doc,
     return Fail("could not read attachment " + std::to_string(index));
   std::vector<uint8_t> bytes(size);
   unsigned long filled = 0;
-  if (size > 0 && (!pdfium.FPDFAttachment_GetFile(attachment, bytes.data(), size, &filled) ||
-                   filled != size)) {
+  if (size > 0 &&
+      (!pdfium.FPDFAttachment_GetFile(attachment, bytes.data(), size, &filled) || filled != size)) {
     return Fail("could not read attachment " + std::to_string(index));
   }
   return WriteNewFile(path, open, [&](NewFileSink& sink) -> Result<void> {
