@@ -16,19 +16,29 @@ passes or fails).
    most thumbnails that existed at once.
 3. With the R reference manual (Debian's r-doc-pdf) when it is installed: "function" typed with
    the Results list open in the sidebar, the same figures per search answer while the results
-   stream into the list, and scrolling the complete list.
+   stream into the list, and scrolling the complete list; --rounds times, each in a freshly
+   started program.
+4. With --before OTHER_PROGRAM (a build of another revision): the first result of "function" in
+   the R reference manual, typed into the find bar of a freshly started program (empty cache),
+   for this build and the other in turn, --rounds times; then `pellam-engine search` over the
+   whole manual with each build's engine tool (beside its program in the build folder), in turn.
 
-Usage: PELLAM_PDF=build/src/host/pellam-pdf python3 tests/e2e/bench_find.py
+Usage: PELLAM_PDF=build/src/host/pellam-pdf python3 tests/e2e/bench_find.py [--steps results]
+       python3 tests/e2e/bench_find.py --before /tmp/old/build/src/host/pellam-pdf --rounds 5
 """
+import argparse
+import contextlib
+import os
 import json
 import statistics
 import subprocess
 import sys
 import tempfile
+import time
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from harness import ARTIFACTS, App, standalone_app  # noqa: E402
+from harness import ARTIFACTS, App, program_path, standalone_app  # noqa: E402
 from pdf_writer import write_pdf  # noqa: E402
 from reader_ui import drop_files, press, wait_for_page  # noqa: E402
 
@@ -72,7 +82,10 @@ const watch = (finished, done, extra) => {
 """
 
 FIND = WATCH + """
-const [query, total, done, openResults] = arguments;
+// (query, total[, openResults], done): the driver's callback comes last.
+const [query, total, ...rest] = arguments;
+const done = rest.pop();
+const openResults = rest.length > 0 && rest[0];
 const field = document.querySelector('.find-input');
 const status = document.querySelector('.find-status');
 // Each search answer: how long the page works on it, in all (`work`) and until its redraw is in
@@ -231,17 +244,86 @@ def bench_results_list(app: App, document: Path, query: str) -> None:
     print(f"  page work per frame: {summary(r['work'])}")
 
 
+# From the query's input event to the first result highlighted on the page.
+FIRST_RESULT = """
+const [query, done] = arguments;
+const field = document.querySelector('.find-input');
+const t0 = performance.now();
+const observer = new MutationObserver(() => {
+  if (document.querySelector('.hit-current')) {
+    observer.disconnect();
+    done(performance.now() - t0);
+  }
+});
+observer.observe(document.querySelector('.app'), {childList: true, subtree: true});
+field.value = query;
+field.dispatchEvent(new Event('input', {bubbles: true}));
+"""
+
+
+def engine_tool(program: Path) -> Path:
+    """The engine tool of the build folder holding `program` (build/src/host/pellam-pdf)."""
+    return program.parents[2] / "tools" / "pellam-engine"
+
+
+def bench_before_after(before: Path, rounds: int, document: Path, query: str) -> None:
+    builds = [("before", before.absolute()), ("after", program_path())]
+    first: dict[str, list[float]] = {label: [] for label, _ in builds}
+    whole: dict[str, list[float]] = {label: [] for label, _ in builds}
+    for round_ in range(rounds):
+        for label, program in builds:
+            os.environ["PELLAM_PDF"] = str(program)
+            with tempfile.TemporaryDirectory() as home, \
+                    standalone_app(Path(home), f"bench-find-{label}") as app:
+                drop_files(app, document)
+                press(app, ["Control", "f"])
+                app.wait_until(lambda: app.execute(
+                    "return !!document.querySelector('.find-input')"))
+                first[label].append(app.execute_async(FIRST_RESULT, query))
+            start = time.monotonic()
+            subprocess.run([str(engine_tool(program)), "search", str(document), query],
+                           check=True, stdout=subprocess.DEVNULL)
+            whole[label].append((time.monotonic() - start) * 1000)
+            print(f"round {round_ + 1} {label}: first result {first[label][-1]:.0f} ms, "
+                  f"engine tool over the whole manual {whole[label][-1]:.0f} ms", flush=True)
+    os.environ["PELLAM_PDF"] = str(builds[1][1])
+    for name, figures in (("first result in the program (with the 180 ms typing pause)", first),
+                          ("`pellam-engine search` over the whole manual", whole)):
+        b, a = (statistics.median(figures[label]) for label, _ in builds)
+        print(f'"{query}" in {document.name}, {name}: before median {b:.0f} ms '
+              f"({min(figures['before']):.0f}-{max(figures['before']):.0f}), after median "
+              f"{a:.0f} ms ({min(figures['after']):.0f}-{max(figures['after']):.0f}), "
+              f"after/before {a / b:.2f}")
+    print(f"load average {os.getloadavg()[0]:.2f} {os.getloadavg()[1]:.2f}")
+
+
 def main() -> None:
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--before", type=Path, help="a program of another build to compare")
+    parser.add_argument("--rounds", type=int, default=5)
+    parser.add_argument("--steps", default="find,thumbnails,results",
+                        help="which of find, thumbnails, results to run")
+    options = parser.parse_args()
+    if options.before:
+        bench_before_after(options.before, options.rounds, R_MANUAL, "function")
+        return
+    steps = options.steps.split(",")
     with tempfile.TemporaryDirectory() as folder:
         folder = Path(folder)
-        thousand = write_pdf(folder / "thousand.pdf", [(612, 792)] * 1000)
-        ten_thousand = write_pdf(folder / "ten-thousand.pdf", [(300, 400)] * 10_000,
-                                 shared_text="Same text on every page")
-        with standalone_app(folder / "home", "bench-find") as app:
-            bench_find(app, thousand)
-            bench_thumbnails(app, ten_thousand)
-            if R_MANUAL.exists():
-                bench_results_list(app, R_MANUAL, "function")
+        with contextlib.ExitStack() as stack:
+            if {"find", "thumbnails"} & set(steps):
+                app = stack.enter_context(standalone_app(folder / "home", "bench-find"))
+            if "find" in steps:
+                bench_find(app, write_pdf(folder / "thousand.pdf", [(612, 792)] * 1000))
+            if "thumbnails" in steps:
+                bench_thumbnails(app, write_pdf(folder / "ten-thousand.pdf",
+                                                [(300, 400)] * 10_000,
+                                                shared_text="Same text on every page"))
+        if "results" in steps and R_MANUAL.exists():
+            for round_ in range(options.rounds):
+                with standalone_app(folder / f"home-{round_}", "bench-find-results") as app:
+                    bench_results_list(app, R_MANUAL, "function")
+            print(f"load average {os.getloadavg()[0]:.2f} {os.getloadavg()[1]:.2f}")
     print(f"(driver log in {ARTIFACTS})")
 
 
