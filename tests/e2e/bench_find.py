@@ -55,12 +55,18 @@ channel.port1.onmessage = () => {
   record(performance.now() - t);
 };
 const afterTask = (t, record) => { waiting.push([t, record]); channel.port2.postMessage(null); };
+// Called at the start of every display frame while watching.
+const frameHooks = [];
 const watch = (finished, done, extra) => {
   const frames = [];
   const stalls = [];
   const start = performance.now();
   let running = true;
-  const tick = (t) => { frames.push(t); if (running) frame(tick); };
+  const tick = (t) => {
+    frames.push(t);
+    for (const hook of frameHooks) hook();
+    if (running) frame(tick);
+  };
   frame(tick);
   let expected = performance.now() + 10;
   const probe = () => {
@@ -88,8 +94,10 @@ const done = rest.pop();
 const openResults = rest.length > 0 && rest[0];
 const field = document.querySelector('.find-input');
 const status = document.querySelector('.find-status');
-// Each search answer: how long the page works on it, in all (`work`) and until its redraw is in
-// the document (`script`: the last change the mutation observer sees in the same task).
+// Each search answer: how long the page works on it, in all (`work`, until the thread is free
+// for the next task, which may include a display frame's style and layout) and until its redraw
+// is in the document (`script`: the last change the mutation observer sees before the next
+// display frame).
 const work = [];
 const script = [];
 let answer = null;
@@ -100,7 +108,7 @@ handler.postMessage = function (message) {
   if (message.command !== 'search_pages') return reply;
   return reply.then((value) => {
     const arrived = performance.now();
-    const mine = {arrived, changed: arrived};
+    const mine = {arrived, changed: arrived, open: true};
     answer = mine;
     afterTask(arrived, (ms) => {
       work.push(ms);
@@ -112,8 +120,10 @@ handler.postMessage = function (message) {
 let firstHighlight = null;
 let complete = null;
 const t0 = performance.now();
+// An answer's redraw is what changes the document before the next display frame.
+frameHooks.push(() => { if (answer) answer.open = false; });
 const seen = () => {
-  if (answer) answer.changed = performance.now();
+  if (answer && answer.open) answer.changed = performance.now();
   if (openResults) {
     const tab = [...document.querySelectorAll('.sidebar-tabs button')]
       .find((b) => b.textContent === 'Results');
@@ -137,7 +147,7 @@ field.dispatchEvent(new Event('input', {bubbles: true}));
 """
 
 SCROLL = WATCH + """
-const [step, steps, done, selector, item] = arguments;
+const [step, steps, selector, item, done] = arguments;
 const list = document.querySelector(selector);
 const work = [];
 // The list's own frame callback, with the redraw it starts (which runs as microtasks after it).
@@ -220,28 +230,33 @@ def bench_thumbnails(app: App, document: Path) -> None:
 R_MANUAL = Path("/usr/share/R/doc/manual/fullrefman.pdf")
 
 
-def bench_results_list(app: App, document: Path, query: str) -> None:
-    """The Results list while a whole-manual search streams into it, then scrolled."""
+def bench_results_list(app: App, document: Path, query: str, open_list: bool) -> None:
+    """A whole-manual search streaming in, with the Results list open in the sidebar or with the
+    sidebar closed (the difference is the list's share); then the complete list scrolled."""
     engine = Path(__file__).resolve().parents[2] / "build" / "tools" / "pellam-engine"
     total = len(json.loads(subprocess.run([str(engine), "search", str(document), query],
                                           check=True, capture_output=True, text=True).stdout))
     drop_files(app, document)
-    if not app.execute("return !!document.querySelector('.sidebar')"):
-        press(app, ["F9"])
+    if app.execute("return !!document.querySelector('.sidebar')") != open_list:
+        press(app, ["\ue039"])  # F9
+    app.wait_until(lambda: app.execute("return !!document.querySelector('.sidebar')") == open_list)
     press(app, ["Control", "f"])
     app.wait_until(lambda: app.execute("return !!document.querySelector('.find-input')"))
-    r = app.execute_async(FIND, query, total, True)
+    r = app.execute_async(FIND, query, total, open_list)
     assert not r["timedOut"], r
-    print(f'find "{query}" in {document.name} ({total} matches) with the Results list open: '
+    where = "with the Results list open" if open_list else "with the sidebar closed"
+    print(f'find "{query}" in {document.name} ({total} matches) {where}: '
           f"first highlight {r['firstHighlight']:.0f} ms, complete count {r['complete']:.0f} ms")
-    print(f"  script per search answer, list included, to its redraw: {summary(r['script'])}")
+    print(f"  script per search answer, to its redraw: {summary(r['script'])}")
     print(f"  page work per search answer: {summary(r['work'])}")
     print(f"  {watched(r)}")
-    r = app.execute_async(SCROLL, 600, 200, ".results", ".result")
-    assert not r["timedOut"], r
-    print(f"results list of {total}, 600 px a frame for 200 frames: at most {r['mostThumbs']} rows")
-    print(f"  the list's script per frame: {summary(r['script'])}")
-    print(f"  page work per frame: {summary(r['work'])}")
+    if open_list:
+        r = app.execute_async(SCROLL, 600, 200, ".results", ".result")
+        assert not r["timedOut"], r
+        print(f"results list of {total}, 600 px a frame for 200 frames: at most "
+              f"{r['mostThumbs']} rows")
+        print(f"  the list's script per frame: {summary(r['script'])}")
+        print(f"  page work per frame: {summary(r['work'])}")
 
 
 # From the query's input event to the first result highlighted on the page.
@@ -321,8 +336,10 @@ def main() -> None:
                                                 shared_text="Same text on every page"))
         if "results" in steps and R_MANUAL.exists():
             for round_ in range(options.rounds):
-                with standalone_app(folder / f"home-{round_}", "bench-find-results") as app:
-                    bench_results_list(app, R_MANUAL, "function")
+                for open_list in (True, False):
+                    with standalone_app(folder / f"home-{round_}-{open_list}",
+                                        "bench-find-results") as app:
+                        bench_results_list(app, R_MANUAL, "function", open_list)
             print(f"load average {os.getloadavg()[0]:.2f} {os.getloadavg()[1]:.2f}")
     print(f"(driver log in {ARTIFACTS})")
 

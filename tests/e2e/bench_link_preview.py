@@ -7,7 +7,7 @@ contents page and waits until that page and its links are drawn and the program 
 the pointer goes to the middle of a contents line and rests there. Measured in the page, from the
 pointer's arrival on the link (its `pointerover`): the popup appearing (`.link-preview` in the
 document, after the 300 ms rest) and its image drawn (loaded and decoded, seen at the next display
-frame). Three links per run, each to a page not drawn before, far apart in the manual.
+frame). Three links in view per run, each to a page not drawn before.
 
 Usage: python3 tests/e2e/bench_link_preview.py [--runs 5]
        PELLAM_PDF=/path/pellam-pdf python3 tests/e2e/bench_link_preview.py
@@ -28,7 +28,8 @@ from reader_ui import drop_files  # noqa: E402
 
 OCTAVE_PDF = Path("/usr/share/doc/octave/octave.pdf")
 CONTENTS_PAGE = 3  # the first page of the manual's table of contents
-LINKS = (12, 24, 36)  # which of its links (in the order the page lists them) to rest on
+# Which of its links in view to rest on: a quarter, half and three quarters of the way down.
+SHARES = (0.25, 0.5, 0.75)
 
 # Installed before the pointer moves; the figures land in window.__preview once the image is in.
 WATCH = """
@@ -66,12 +67,22 @@ def link_css(page: int, n: int) -> str:
 
 
 def settle(app) -> None:
-    """Waits until no page is pending and two seconds pass without a new image."""
+    """Waits until the contents page's links are in, no page is pending, then two seconds."""
     app.wait_until(lambda: app.execute(
         "return !document.querySelector('.page-pending') && "
-        "!!document.querySelector(arguments[0])", link_css(CONTENTS_PAGE, max(LINKS))),
-        timeout=60)
+        "document.querySelectorAll(arguments[0]).length > 10",
+        f'.page[data-page="{CONTENTS_PAGE}"] .link'), timeout=60)
     time.sleep(2)
+
+
+def links_in_view(app) -> list[int]:
+    """Which links of the contents page (1-based, in document order) stand wholly in the view."""
+    return app.execute("""
+        const view = document.querySelector('.viewer').getBoundingClientRect();
+        const links = [...document.querySelectorAll(arguments[0])];
+        return links.map((l, i) => [l.getBoundingClientRect(), i + 1])
+          .filter(([b]) => b.top >= view.top && b.bottom <= view.bottom)
+          .map(([, n]) => n);""", f'.page[data-page="{CONTENTS_PAGE}"] .link-layer > .link')
 
 
 def one_run(folder: Path, run: int) -> list[dict]:
@@ -81,7 +92,8 @@ def one_run(folder: Path, run: int) -> list[dict]:
                     ".scrollIntoView({block: 'start'})", CONTENTS_PAGE)
         settle(app)
         results = []
-        for n in LINKS:
+        shown = links_in_view(app)
+        for n in [shown[int(len(shown) * share)] for share in SHARES]:
             css = link_css(CONTENTS_PAGE, n)
             x, y = app.execute(
                 "const b = document.querySelector(arguments[0]).getBoundingClientRect();"
