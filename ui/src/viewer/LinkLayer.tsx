@@ -116,6 +116,13 @@ function LinkLayerContent({ doc, index, urgent, textIn = false, onFollow, labels
               linkPreviews().hide();
               pressPage(event, () => onFollow(link.target));
             }}
+            // A right or middle press leaves the focus, and with it the selection, where it is:
+            // the context menu acts on the selection.
+            onMouseDown={(event) => {
+              if (event.button !== 0) {
+                event.preventDefault();
+              }
+            }}
             onKeyDown={(event) => {
               if (event.key === "Enter" && !inert && !event.altKey && !event.ctrlKey && !event.metaKey) {
                 event.preventDefault();
