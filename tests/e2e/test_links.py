@@ -76,9 +76,10 @@ def manual(tmp_path_factory):
         [BODY + ["Heading six"], ["Page 7"], ["Appendix A"]]
     return write_pdf(
         tmp_path_factory.mktemp("manual") / "manual.pdf", [(612, 792)] * 8, page_lines=lines,
-        links={0: [Link(_line(1), f"/Dest [{{page 5}} /XYZ 0 {heading_top} null]"),
-                   Link(_line(2), "/A << /S /GoTo /D [{page 7} /Fit] >>"),
-                   Link(_line(3), "/A << /S /URI /URI (javascript:alert\\(1\\)) >>")]},
+        # Listed out of their order on the page, as files often do.
+        links={0: [Link(_line(3), "/A << /S /URI /URI (javascript:alert\\(1\\)) >>"),
+                   Link(_line(1), f"/Dest [{{page 5}} /XYZ 0 {heading_top} null]"),
+                   Link(_line(2), "/A << /S /GoTo /D [{page 7} /Fit] >>")]},
         page_labels="<< /Nums [0 << /S /r >> 2 << /S /D >> 7 << /P (A-) /S /D >>] >>")
 
 
