@@ -120,7 +120,7 @@ function PageViewContent(props: PageViewProps) {
       )}
       {/* Over the text, so that a link is followed wherever its text lies. */}
       {shown !== null && (
-        <LinkLayer doc={doc} index={index} urgent={priority === TilePriority.Visible} onFollow={onFollowLink} labels={props.labels} dark={dark} rotation={rotation} />
+        <LinkLayer doc={doc} index={index} urgent={priority === TilePriority.Visible} textIn={hasText} onFollow={onFollowLink} labels={props.labels} dark={dark} rotation={rotation} />
       )}
       {/* Over the links: a field is filled wherever it lies. */}
       {shown !== null && (
