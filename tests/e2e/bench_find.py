@@ -20,8 +20,10 @@ passes or fails).
    started program.
 4. With --before OTHER_PROGRAM (a build of another revision): the first result of "function" in
    the R reference manual, typed into the find bar of a freshly started program (empty cache),
-   for this build and the other in turn, --rounds times; then `pellam-engine search` over the
-   whole manual with each build's engine tool (beside its program in the build folder), in turn.
+   for this build and the other in turn, --rounds times; in the same program, the engine's
+   answer to the search's first batch of 16 pages on a freshly opened copy of the manual, 5 times;
+   then `pellam-engine search` over the whole manual with each build's engine tool (beside its
+   program in the build folder), in turn.
 
 Usage: PELLAM_PDF=build/src/host/pellam-pdf python3 tests/e2e/bench_find.py [--steps results]
        python3 tests/e2e/bench_find.py --before /tmp/old/build/src/host/pellam-pdf --rounds 5
@@ -276,6 +278,27 @@ field.dispatchEvent(new Event('input', {bubbles: true}));
 """
 
 
+# The engine's answer to a search's first batch of pages (16, from the first page), on a document
+# just opened (so none of its text is read yet): `rounds` times, each on a fresh open.
+FIRST_BATCH = """
+const [path, query, withContext, rounds, done] = arguments;
+const post = (command, args) => window.webkit.messageHandlers.pellam.postMessage({command, args});
+(async () => {
+  const times = [];
+  for (let i = 0; i < rounds; i++) {
+    const doc = await post('open_document', {path});
+    const args = {id: doc.id, query, first: 0, count: 16};
+    if (withContext) args.context = true;
+    const start = performance.now();
+    await post('search_pages', args);
+    times.push(performance.now() - start);
+    await post('close_document', {id: doc.id});
+  }
+  done(times);
+})();
+"""
+
+
 def engine_tool(program: Path) -> Path:
     """The engine tool of the build folder holding `program` (build/src/host/pellam-pdf)."""
     return program.parents[2] / "tools" / "pellam-engine"
@@ -284,6 +307,7 @@ def engine_tool(program: Path) -> Path:
 def bench_before_after(before: Path, rounds: int, document: Path, query: str) -> None:
     builds = [("before", before.absolute()), ("after", program_path())]
     first: dict[str, list[float]] = {label: [] for label, _ in builds}
+    batch: dict[str, list[float]] = {label: [] for label, _ in builds}
     whole: dict[str, list[float]] = {label: [] for label, _ in builds}
     for round_ in range(rounds):
         for label, program in builds:
@@ -295,6 +319,9 @@ def bench_before_after(before: Path, rounds: int, document: Path, query: str) ->
                 app.wait_until(lambda: app.execute(
                     "return !!document.querySelector('.find-input')"))
                 first[label].append(app.execute_async(FIRST_RESULT, query))
+                # The program of this build asks for the context of each hit (for its list).
+                batch[label] += app.execute_async(FIRST_BATCH, str(document), query,
+                                                  label == "after", 5)
             start = time.monotonic()
             subprocess.run([str(engine_tool(program)), "search", str(document), query],
                            check=True, stdout=subprocess.DEVNULL)
@@ -303,6 +330,7 @@ def bench_before_after(before: Path, rounds: int, document: Path, query: str) ->
                   f"engine tool over the whole manual {whole[label][-1]:.0f} ms", flush=True)
     os.environ["PELLAM_PDF"] = str(builds[1][1])
     for name, figures in (("first result in the program (with the 180 ms typing pause)", first),
+                          ("the engine's answer to the first 16 pages, freshly opened", batch),
                           ("`pellam-engine search` over the whole manual", whole)):
         b, a = (statistics.median(figures[label]) for label, _ in builds)
         print(f'"{query}" in {document.name}, {name}: before median {b:.0f} ms '
