@@ -63,8 +63,14 @@ def bench_frames(folder: Path) -> None:
     home = folder / "home"
     home.mkdir()
     output = home / "output.pdf"
+    os.chdir(home)  # the program's working folder, where the file printer writes by default
     with standalone_app(home, "bench-print", {"HOME": str(home)}) as app:
-        info = app.call("open_document", {"path": str(OCTAVE_PDF)})
+        # The same 20 pages as a document of their own, printed whole: the dialog's own
+        # settings are left as they open, which is what a person does most.
+        excerpt = folder / "excerpt.pdf"
+        subprocess.run(["qpdf", str(OCTAVE_PDF), "--pages", ".", f"{FIRST}-{LAST}", "--",
+                        str(excerpt)], check=True)
+        info = app.call("open_document", {"path": str(excerpt)})
         # The page counts frames from the start; the print's answer ends the count.
         app.execute("""
             window.__frames = [];
@@ -77,9 +83,8 @@ def bench_frames(folder: Path) -> None:
                     (e) => { window.__printed = [String(e), performance.now()]; });""",
                     info["id"])
         [dialog] = wait_for_window(app.env, "Print")
-        # "Print to File", then the page range: the "Pages:" option (Alt+E) and its box.
-        desktop_keys(app.env, dialog, "Down", "alt+e", "Tab", "ctrl+a")
-        subprocess.run(["xdotool", "type", f"{FIRST}-{LAST}"], env=app.env, check=True)
+        # "Print to File" (into output.pdf in the working folder), then Print.
+        desktop_keys(app.env, dialog, "Down")
         started = app.execute("return performance.now()")
         desktop_keys(app.env, dialog, "Return")
         deadline = time.monotonic() + 300
