@@ -125,6 +125,37 @@ void Queries(const fs::path& folder) {
     Write(folder, "query" + std::to_string(n++), query);
 }
 
+// Forms with fields of every kind, annotations that answer one another, and attached files.
+void FormsAndAnnotations(const fs::path& folder) {
+  using pellam::testing::FixtureField;
+  using pellam::testing::FixtureFile;
+  FixturePage annotated{
+      .lines = {"notes"},
+      .annotations = {"/Subtype /Text /Rect [10 10 30 30] /Contents (Hi) /T (Ann) "
+                      "/M (D:20210314092653+01'00')",
+                      "/Subtype /Text /Rect [40 10 60 30] /Contents (Re) /IRT {annot 0}",
+                      "/Subtype /FreeText /Rect [10 40 300 90] /RC (<body><p>A &amp; B</p></body>)",
+                      "/Subtype /FileAttachment /Rect [70 10 90 30] /FS {file 1}"}};
+  Write(folder, "form.pdf",
+        BuildPdf({.pages = {annotated, {}},
+                  .text_field = true,
+                  .fields = {{.entries = "/FT /Btn /T (agree)",
+                              .widgets = {{.rect = {72, 200, 92, 220}, .on_state = "Yes"}}},
+                             {.entries = "/FT /Btn /Ff 32768 /T (size)",
+                              .widgets = {{.page = 1, .rect = {72, 200, 92, 220}, .on_state = "S"},
+                                          {.page = 1,
+                                           .rect = {100, 200, 120, 220},
+                                           .on_state = "L",
+                                           .on = true}}},
+                             {.entries = "/FT /Ch /Ff 131072 /T (pick) /Opt [(a) [(b) (B)]] /V (a)",
+                              .widgets = {{.rect = {72, 300, 200, 320}}}},
+                             {.entries = "/FT /Tx /T (short) /MaxLen 3 /V (ab)",
+                              .widgets = {{.rect = {72, 400, 200, 420}}}}},
+                  .files = {{.name = "a.txt", .data = "hello", .description = "greeting"},
+                            {.name = "b.bin", .data = "\x01\x02", .in_name_tree = false}},
+                  .info_entries = "/Author (Ann) /CreationDate (D:20210314092653+01'00')"}));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,5 +169,6 @@ int main(int argc, char** argv) {
   Documents(root / "outline_fuzzer");
   Images(root / "png_round_trip_fuzzer");
   Queries(root / "search_fuzzer");
+  FormsAndAnnotations(root / "form_annotations_fuzzer");
   return 0;
 }

@@ -60,19 +60,21 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-std::optional<std::string> DecodeUtf16Units(const uint16_t* units, size_t count) {
+std::optional<std::string> DecodeUtf16Units(const uint16_t* units,
+                                            size_t count,
+                                            UnpairedSurrogate unpaired) {
   while (count > 0 && units[count - 1] == 0)
     --count;
   std::string out;
   out.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     uint16_t u = units[i];
-    if (IsHighSurrogate(u)) {
-      if (i + 1 >= count || !IsLowSurrogate(units[i + 1]))
-        return std::nullopt;
+    if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
       AppendUtf8(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[++i] - 0xDC00));
-    } else if (IsLowSurrogate(u)) {
-      return std::nullopt;
+    } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
+      if (unpaired == UnpairedSurrogate::kFails)
+        return std::nullopt;
+      AppendUtf8(out, U'\uFFFD');
     } else {
       AppendUtf8(out, u);
     }
@@ -80,13 +82,15 @@ std::optional<std::string> DecodeUtf16Units(const uint16_t* units, size_t count)
   return out;
 }
 
-std::optional<std::string> DecodeUtf16LeBytes(const uint8_t* bytes, size_t size) {
+std::optional<std::string> DecodeUtf16LeBytes(const uint8_t* bytes,
+                                              size_t size,
+                                              UnpairedSurrogate unpaired) {
   if (size % 2 != 0)
     return std::nullopt;
   std::vector<uint16_t> units(size / 2);
   for (size_t i = 0; i < units.size(); ++i)
     units[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-  return DecodeUtf16Units(units.data(), units.size());
+  return DecodeUtf16Units(units.data(), units.size(), unpaired);
 }
 
 std::vector<uint16_t> EncodeUtf16WithNul(std::string_view text) {

@@ -69,6 +69,8 @@ TEST(PageAnnotationsTest, NotesCommentsAndRepliesWithTheirTexts) {
           "/Subtype /Text /Rect [10 10 30 30] /T (Hal)",
           // 11: an answer to an annotation that is not on the page is listed on its own
           "/Subtype /Text /Rect [10 10 30 30] /T (Ida) /Contents (Orphan) /IRT {annot 1}",
+          // 12: a damaged character (an unpaired surrogate) does not take the rest of the text
+          "/Subtype /Text /Rect [10 10 30 30] /T <FEFF004AD800> /Contents <FEFF00480069DC00>",
       }};
   testing::TempDir dir;
   const DocumentId id = Open(dir.Write("notes.pdf", {.pages = {page}}));
@@ -83,6 +85,7 @@ TEST(PageAnnotationsTest, NotesCommentsAndRepliesWithTheirTexts) {
                 "text Fay: Loop one [text Gil: Loop two]",
                 "text Hal: -",
                 "text Ida: Orphan",
+                "text J\uFFFD: Hi\uFFFD",
             }));
   const Annotation& note = (*annotations)[0];
   EXPECT_EQ(note.subject, "Question");

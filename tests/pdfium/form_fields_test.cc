@@ -123,6 +123,25 @@ TEST_F(FormFieldsTest, ListsEveryWidgetWithItsField) {
   EXPECT_EQ((*fields)[8].value, "");
 }
 
+TEST_F(FormFieldsTest, FieldsWithDamagedNamesStayApartAndKeepTheirValues) {
+  // Names and a value with an unpaired surrogate: each keeps its readable characters, so the two
+  // fields do not read as one, and filling one leaves the other alone.
+  FixtureDoc doc{.pages = {FixturePage{}}};
+  doc.fields = {
+      {"/T <FEFF0041D800> /V <FEFF0078DC00>" + std::string(kText),
+       {{.page = 0, .rect = {72, 700, 300, 724}}}},
+      {"/T <FEFF0042D800>" + std::string(kText), {{.page = 0, .rect = {72, 660, 300, 684}}}},
+  };
+  const DocumentId id = Open(dir_.Write("damaged-names.pdf", doc));
+  EXPECT_EQ(Values(id),
+            (std::map<std::string, std::string>{{"A\uFFFD", "x\uFFFD"}, {"B\uFFFD", ""}}));
+  auto set =
+      RoundTrip(RealEngine(), SetFormValueRequest{.id = id, .name = "B\uFFFD", .value = "y"});
+  ASSERT_TRUE(set) << set.error();
+  EXPECT_EQ(Values(id),
+            (std::map<std::string, std::string>{{"A\uFFFD", "x\uFFFD"}, {"B\uFFFD", "y"}}));
+}
+
 TEST_F(FormFieldsTest, ADocumentWithoutAFormHasNoFields) {
   const DocumentId id = Open(dir_.Write("plain.pdf", FixtureDoc{.pages = {FixturePage{}}}));
   auto fields = RoundTrip(RealEngine(), FormFieldsRequest{.id = id});

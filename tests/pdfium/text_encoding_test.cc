@@ -35,20 +35,27 @@ TEST(EngineErrorTest, TextsAreOneLineOfWords) {
 }
 
 TEST(Utf16Test, Decoding) {
+  // The text when an unpaired surrogate fails it, and when it is replaced.
   const struct {
     std::vector<uint16_t> units;
     std::optional<std::string> text;
+    std::string replaced;
   } kCases[] = {
-      {{'H', 'i', 0, 0}, "Hi"},
-      {{}, ""},
-      {{0xE9, 0x2615}, "\xC3\xA9\xE2\x98\x95"},
-      {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80"},
-      {{0xD83D}, std::nullopt},
-      {{0xDE00, 'a'}, std::nullopt},
-      {{'a', 0, 'b'}, std::string("a\0b", 3)},
+      {{'H', 'i', 0, 0}, "Hi", "Hi"},
+      {{}, "", ""},
+      {{0xE9, 0x2615}, "\xC3\xA9\xE2\x98\x95", "\xC3\xA9\xE2\x98\x95"},
+      {{0xD83D, 0xDE00}, "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {{0xD83D}, std::nullopt, "\uFFFD"},
+      {{0xDE00, 'a'}, std::nullopt, "\uFFFDa"},
+      {{0xDE00, 0xD83D, 'a'}, std::nullopt, "\uFFFD\uFFFDa"},
+      {{0xD83D, 0xD83D, 0xDE00}, std::nullopt, "\uFFFD\xF0\x9F\x98\x80"},
+      {{'a', 0, 'b'}, std::string("a\0b", 3), std::string("a\0b", 3)},
   };
-  for (const auto& c : kCases)
+  for (const auto& c : kCases) {
     EXPECT_EQ(DecodeUtf16Units(c.units.data(), c.units.size()), c.text);
+    EXPECT_EQ(DecodeUtf16Units(c.units.data(), c.units.size(), UnpairedSurrogate::kReplaced),
+              c.replaced);
+  }
   const uint8_t odd[] = {'a', 0, 'b'};
   EXPECT_EQ(DecodeUtf16LeBytes(odd, 3), std::nullopt);
 }

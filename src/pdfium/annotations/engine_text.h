@@ -13,7 +13,8 @@ namespace pellam {
 // A UTF-16LE text handed out by the engine's two-call pattern: `read(buffer, bytes)` answers the
 // text's length in bytes with its closing NUL, and fills the buffer only when it is large enough.
 // None when the engine gives nothing (0), the text cannot be decoded, or it is empty: the engine
-// answers a missing entry exactly as an empty one. Worker thread only.
+// answers a missing entry exactly as an empty one. A damaged character (an unpaired surrogate)
+// shows as U+FFFD. Worker thread only.
 template <typename Read>
 std::optional<std::string> ReadEngineText(Read read) {
   const unsigned long length = read(nullptr, 0);
@@ -23,8 +24,8 @@ std::optional<std::string> ReadEngineText(Read read) {
   const unsigned long filled = read(units.data(), static_cast<unsigned long>(units.size() * 2));
   if (filled == 0 || filled > units.size() * 2)
     return std::nullopt;
-  std::optional<std::string> text =
-      DecodeUtf16LeBytes(reinterpret_cast<const uint8_t*>(units.data()), filled & ~1UL);
+  std::optional<std::string> text = DecodeUtf16LeBytes(
+      reinterpret_cast<const uint8_t*>(units.data()), filled & ~1UL, UnpairedSurrogate::kReplaced);
   if (!text || text->empty())
     return std::nullopt;
   return text;

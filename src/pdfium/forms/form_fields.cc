@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "src/pdfium/annotations/engine_text.h"
 #include "src/pdfium/page_geometry.h"
 #include "src/pdfium/scoped.h"
 #include "src/pdfium/utf16.h"
@@ -11,20 +12,6 @@ namespace {
 
 // Parent fields a maximum length is looked for in; real forms nest a few levels.
 constexpr int kMaxFieldDepth = 32;
-
-// A text the engine writes as UTF-16LE with a terminator, asked for twice (its length, then the
-// text); none when the engine fails.
-template <typename Get>
-std::optional<std::string> EngineText(Get get) {
-  unsigned long bytes = get(nullptr, 0);
-  if (bytes == 0)
-    return std::nullopt;
-  std::vector<uint16_t> units((bytes + 1) / 2);
-  unsigned long again = get(units.data(), static_cast<unsigned long>(units.size() * 2));
-  if (again == 0 || again > units.size() * 2)
-    return std::nullopt;
-  return DecodeUtf16Units(units.data(), again / 2);
-}
 
 // Line breaks as the page and the command line write them: "\n" only.
 std::string UnixLineBreaks(std::string text) {
@@ -88,7 +75,7 @@ std::vector<std::string> Options(FpdfForm form, FpdfAnnotation widget) {
   std::vector<std::string> options;
   const int count = std::min(pdfium.FPDFAnnot_GetOptionCount(form, widget), 100'000);
   for (int i = 0; i < count; ++i) {
-    options.push_back(EngineText([&](uint16_t* buffer, unsigned long size) {
+    options.push_back(ReadEngineText([&](uint16_t* buffer, unsigned long size) {
                         return pdfium.FPDFAnnot_GetOptionLabel(form, widget, i, buffer, size);
                       }).value_or(""));
   }
@@ -121,7 +108,7 @@ std::optional<FormField> ReadWidget(FpdfForm form,
   if (!kind || !pdfium.FPDFAnnot_GetRect(widget, &box))
     return std::nullopt;
   auto text = [&](auto get_text) {
-    return EngineText([&](uint16_t* buffer, unsigned long size) {
+    return ReadEngineText([&](uint16_t* buffer, unsigned long size) {
              return get_text(form, widget, buffer, size);
            })
         .value_or("");
