@@ -8,6 +8,7 @@
 #include <future>
 #include <memory>
 
+#include "src/pdfium/annotations/page_annotations.h"
 #include "src/pdfium/channel.h"
 #include "tests/support/real_engine.h"
 
@@ -153,6 +154,51 @@ TEST(HostileFilesTest, APathWithANulInsideNamesNoFile) {
   const std::string prefix = "could not open " + missing;
   const std::string not_found = Opened(missing).info().error().substr(prefix.size());
   EXPECT_EQ(doc.info().error(), "could not open " + path + not_found);
+}
+
+// A file of the given objects, numbered from 1 in order; object 1 is the catalog.
+std::string RawPdf(const std::vector<std::string>& objects) {
+  std::string pdf = "%PDF-1.7\n";
+  std::vector<size_t> offsets;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(pdf.size());
+    pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const size_t xref = pdf.size();
+  pdf += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (size_t offset : offsets) {
+    std::string entry = std::to_string(offset);
+    pdf += std::string(10 - entry.size(), '0') + entry + " 00000 n \n";
+  }
+  pdf += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+// Finding the note a reply answers walks the page's list of annotations: here a reply listed
+// 10,000 times, a link a million times, then the note, which would cost every reply the whole walk.
+TEST(HostileFilesTest, RepliesOnAPageOfAMillionAnnotationsAreListedPromptly) {
+  std::string annots = "[";
+  for (int i = 0; i < 10'000; ++i)
+    annots += "5 0 R ";
+  for (int i = 0; i < 1'000'000; ++i)
+    annots += "6 0 R ";
+  annots += "7 0 R]";
+  TempDir dir;
+  Opened doc(dir.WriteBytes(
+      "replies.pdf",
+      RawPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots 4 0 R >>", annots,
+              "<< /Type /Annot /Subtype /Text /Rect [1 1 9 9] /Contents (Re) /IRT 7 0 R >>",
+              "<< /Type /Annot /Subtype /Link /Rect [1 1 9 9] >>",
+              "<< /Type /Annot /Subtype /Text /Rect [1 1 9 9] /Contents (Note) >>"})));
+  ASSERT_TRUE(doc.info()) << doc.info().error();
+  auto annotations = Answer(PageAnnotationsRequest{.id = doc.id(), .page = 0});
+  ASSERT_TRUE(annotations) << annotations.error();
+  // The note lies beyond the most a page lists, so each reply stands on its own.
+  ASSERT_EQ(annotations->size(), kMaxPageAnnotations);
+  EXPECT_EQ(annotations->front().contents, "Re");
+  EXPECT_TRUE(annotations->back().replies.empty());
 }
 
 }  // namespace

@@ -16,6 +16,11 @@ namespace {
 
 constexpr int kNoParent = -1;
 
+// Finding the annotation a reply answers walks the page's list of annotations. Past this many
+// steps of those walks on one page, further replies are listed on their own: a page that lists
+// an annotation a million times would otherwise keep the engine busy for minutes.
+constexpr uint64_t kMaxReplySearchSteps = 20'000'000;
+
 // One annotation of the page that may be listed, before replies are placed.
 struct Candidate {
   Annotation record;
@@ -40,17 +45,26 @@ std::optional<std::string> Contents(FpdfAnnotation annot) {
   return std::nullopt;
 }
 
-// The page index of the annotation that `annot` answers, kNoParent for none.
-int ParentIndex(FpdfPage page, FpdfAnnotation annot) {
+// The annotations of one page, and what finding replies' parents among them has cost so far.
+struct PageAnnots {
+  FpdfPage page = nullptr;
+  uint64_t count = 0;
+  uint64_t search_steps = 0;
+};
+
+// The page index of the annotation that `annot` answers, kNoParent for none (or once the page's
+// searches have taken kMaxReplySearchSteps).
+int ParentIndex(PageAnnots& annots, FpdfAnnotation annot) {
   const PdfiumApi& pdfium = Pdfium();
   ScopedAnnotation parent(pdfium.FPDFAnnot_GetLinkedAnnot(annot, "IRT"));
-  if (!parent)
+  if (!parent || annots.search_steps + annots.count > kMaxReplySearchSteps)
     return kNoParent;
-  const int index = pdfium.FPDFPage_GetAnnotIndex(page, parent.get());
+  annots.search_steps += annots.count;
+  const int index = pdfium.FPDFPage_GetAnnotIndex(annots.page, parent.get());
   return index < 0 ? kNoParent : index;
 }
 
-std::optional<Candidate> ReadCandidate(FpdfPage page,
+std::optional<Candidate> ReadCandidate(PageAnnots& annots,
                                        FpdfAnnotation annot,
                                        const PageGeometry& geometry) {
   const PdfiumApi& pdfium = Pdfium();
@@ -71,7 +85,7 @@ std::optional<Candidate> ReadCandidate(FpdfPage page,
       .subject = AnnotationText(annot, "Subj"),
       .modified = AnnotationDate(annot, "M"),
   };
-  candidate.parent = ParentIndex(page, annot);
+  candidate.parent = ParentIndex(annots, annot);
   candidate.hidden =
       (pdfium.FPDFAnnot_GetFlags(annot) & (kFpdfAnnotFlagHidden | kFpdfAnnotFlagNoView)) != 0;
   return candidate;
@@ -146,11 +160,12 @@ Result<std::vector<Annotation>> ReadPageAnnotations(OpenDocument& doc, uint64_t 
   const int count = std::max(0, pdfium.FPDFPage_GetAnnotCount(page->get()));
   std::vector<Candidate> candidates;
   std::vector<int> position_of_index(static_cast<size_t>(count), kNoParent);
+  PageAnnots annots{.page = page->get(), .count = static_cast<uint64_t>(count)};
   for (int i = 0; i < count && candidates.size() < kMaxPageAnnotations; ++i) {
     ScopedAnnotation annot(pdfium.FPDFPage_GetAnnot(page->get(), i));
     if (!annot)
       continue;
-    if (std::optional<Candidate> candidate = ReadCandidate(page->get(), annot.get(), geometry)) {
+    if (std::optional<Candidate> candidate = ReadCandidate(annots, annot.get(), geometry)) {
       position_of_index[i] = static_cast<int>(candidates.size());
       candidates.push_back(std::move(*candidate));
     }

@@ -20,8 +20,10 @@ inline constexpr size_t kMaxReplyDepth = 32;
 // The annotations of page `index` that carry text for a reader, in the page's order: every
 // annotation except links, form widgets and popups that is a note ("text"), has contents or is
 // answered, and is not hidden. An annotation that answers another of the page (/IRT) is listed
-// among that one's replies, hidden or not; a loop of answers is cut where it closes. Fails as the
-// page's text does for a page beyond the pages or one that cannot be loaded. Worker thread only.
+// among that one's replies, hidden or not; a loop of answers is cut where it closes, and on a page
+// of very many annotations the replies found once finding their parents has taken long enough are
+// listed on their own. Fails as the page's text does for a page beyond the pages or one that
+// cannot be loaded. Worker thread only.
 Result<std::vector<Annotation>> ReadPageAnnotations(OpenDocument& doc, uint64_t index);
 
 }  // namespace pellam
