@@ -10,6 +10,7 @@
 
 #include "src/pdfium/annotations/page_annotations.h"
 #include "src/pdfium/channel.h"
+#include "src/pdfium/utf16.h"
 #include "tests/support/real_engine.h"
 
 namespace pellam {
@@ -199,6 +200,33 @@ TEST(HostileFilesTest, RepliesOnAPageOfAMillionAnnotationsAreListedPromptly) {
   ASSERT_EQ(annotations->size(), kMaxPageAnnotations);
   EXPECT_EQ(annotations->front().contents, "Re");
   EXPECT_TRUE(annotations->back().replies.empty());
+}
+
+// One long comment listed a thousand times: the listing stops at its bound of text, the last text
+// cut between characters.
+TEST(HostileFilesTest, AnnotationTextsStopAtTheirBound) {
+  const std::string comment(10'000, '\xE9');  // "é" in the document's encoding, 2 bytes in UTF-8
+  std::string annots = "[";
+  for (int i = 0; i < 1'000; ++i)
+    annots += "4 0 R ";
+  annots += "]";
+  TempDir dir;
+  Opened doc(dir.WriteBytes(
+      "long-comments.pdf",
+      RawPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots " + annots + " >>",
+              "<< /Type /Annot /Subtype /Text /Rect [1 1 9 9] /Contents (" + comment + ") >>"})));
+  ASSERT_TRUE(doc.info()) << doc.info().error();
+  auto annotations = Answer(PageAnnotationsRequest{.id = doc.id(), .page = 0});
+  ASSERT_TRUE(annotations) << annotations.error();
+  size_t text = 0;
+  for (const Annotation& annotation : *annotations)
+    text += annotation.contents.value_or("").size();
+  EXPECT_LE(text, kMaxPageAnnotationText);
+  EXPECT_GT(text, kMaxPageAnnotationText - 2);
+  EXPECT_LT(annotations->size(), 1'000u);
+  EXPECT_EQ(annotations->front().contents->size(), 20'000u);
+  EXPECT_TRUE(IsValidUtf8(*annotations->back().contents));
 }
 
 }  // namespace

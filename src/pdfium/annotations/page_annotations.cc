@@ -45,12 +45,27 @@ std::optional<std::string> Contents(FpdfAnnotation annot) {
   return std::nullopt;
 }
 
-// The annotations of one page, and what finding replies' parents among them has cost so far.
+// The annotations of one page, what finding replies' parents among them has cost so far, and how
+// much more text the listing takes.
 struct PageAnnots {
   FpdfPage page = nullptr;
   uint64_t count = 0;
   uint64_t search_steps = 0;
+  size_t text_left = kMaxPageAnnotationText;
 };
+
+// Keeps as much of `text` as `left` allows, cut between characters, and takes that from `left`.
+void Spend(std::optional<std::string>& text, size_t& left) {
+  if (!text)
+    return;
+  if (text->size() > left) {
+    size_t end = left;
+    while (end > 0 && (static_cast<unsigned char>((*text)[end]) & 0xC0) == 0x80)
+      --end;
+    text->resize(end);
+  }
+  left -= text->size();
+}
 
 // The page index of the annotation that `annot` answers, kNoParent for none (or once the page's
 // searches have taken kMaxReplySearchSteps).
@@ -85,6 +100,10 @@ std::optional<Candidate> ReadCandidate(PageAnnots& annots,
       .subject = AnnotationText(annot, "Subj"),
       .modified = AnnotationDate(annot, "M"),
   };
+  for (std::optional<std::string>* text :
+       {&candidate.record.author, &candidate.record.contents, &candidate.record.subject}) {
+    Spend(*text, annots.text_left);
+  }
   candidate.parent = ParentIndex(annots, annot);
   candidate.hidden =
       (pdfium.FPDFAnnot_GetFlags(annot) & (kFpdfAnnotFlagHidden | kFpdfAnnotFlagNoView)) != 0;
@@ -161,7 +180,8 @@ Result<std::vector<Annotation>> ReadPageAnnotations(OpenDocument& doc, uint64_t 
   std::vector<Candidate> candidates;
   std::vector<int> position_of_index(static_cast<size_t>(count), kNoParent);
   PageAnnots annots{.page = page->get(), .count = static_cast<uint64_t>(count)};
-  for (int i = 0; i < count && candidates.size() < kMaxPageAnnotations; ++i) {
+  for (int i = 0; i < count && candidates.size() < kMaxPageAnnotations && annots.text_left > 0;
+       ++i) {
     ScopedAnnotation annot(pdfium.FPDFPage_GetAnnot(page->get(), i));
     if (!annot)
       continue;

@@ -16,14 +16,18 @@ namespace pellam {
 inline constexpr size_t kMaxPageAnnotations = 10'000;
 // Replies nest at most this deep; a deeper reply is listed beside its parent instead.
 inline constexpr size_t kMaxReplyDepth = 32;
+// The most text one page's listing carries, authors, contents and subjects together: a page that
+// lists one long comment thousands of times would otherwise make gigabytes of text.
+inline constexpr size_t kMaxPageAnnotationText = 8 << 20;
 
 // The annotations of page `index` that carry text for a reader, in the page's order: every
 // annotation except links, form widgets and popups that is a note ("text"), has contents or is
 // answered, and is not hidden. An annotation that answers another of the page (/IRT) is listed
 // among that one's replies, hidden or not; a loop of answers is cut where it closes, and on a page
 // of very many annotations the replies found once finding their parents has taken long enough are
-// listed on their own. Fails as the page's text does for a page beyond the pages or one that
-// cannot be loaded. Worker thread only.
+// listed on their own. The text that reaches kMaxPageAnnotationText is cut short there and the
+// annotations after it are left out. Fails as the page's text does for a page beyond
+// the pages or one that cannot be loaded. Worker thread only.
 Result<std::vector<Annotation>> ReadPageAnnotations(OpenDocument& doc, uint64_t index);
 
 }  // namespace pellam
