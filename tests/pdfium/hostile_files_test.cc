@@ -10,6 +10,7 @@
 
 #include "src/pdfium/annotations/page_annotations.h"
 #include "src/pdfium/channel.h"
+#include "src/pdfium/forms/form_fields.h"
 #include "src/pdfium/utf16.h"
 #include "tests/support/real_engine.h"
 
@@ -227,6 +228,34 @@ TEST(HostileFilesTest, AnnotationTextsStopAtTheirBound) {
   EXPECT_LT(annotations->size(), 1'000u);
   EXPECT_EQ(annotations->front().contents->size(), 20'000u);
   EXPECT_TRUE(IsValidUtf8(*annotations->back().contents));
+}
+
+// One widget with a long value listed a thousand times: the form's listing stops at its bound of
+// text, every value listed whole.
+TEST(HostileFilesTest, FormFieldTextsStopAtTheirBound) {
+  const std::string value(20'000, 'v');
+  std::string annots = "[";
+  for (int i = 0; i < 1'000; ++i)
+    annots += "4 0 R ";
+  annots += "]";
+  TempDir dir;
+  Opened doc(dir.WriteBytes(
+      "long-values.pdf",
+      RawPdf({"<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [4 0 R] >> >>",
+              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots " + annots + " >>",
+              "<< /Type /Annot /Subtype /Widget /P 3 0 R /Rect [1 1 9 9] /FT /Tx /T (f) /V (" +
+                  value + ") >>"})));
+  ASSERT_TRUE(doc.info()) << doc.info().error();
+  auto fields = Answer(FormFieldsRequest{.id = doc.id()});
+  ASSERT_TRUE(fields) << fields.error();
+  size_t text = 0;
+  for (const FormField& field : *fields) {
+    EXPECT_EQ(field.value, value);
+    text += field.name.size() + field.value.size();
+  }
+  EXPECT_GE(text, kMaxFormText);
+  EXPECT_LT(text, kMaxFormText + value.size() + 1);
 }
 
 }  // namespace

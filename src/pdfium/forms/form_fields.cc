@@ -149,7 +149,18 @@ struct PageWidget {
   int annotation = 0;
 };
 
-std::vector<PageWidget> ReadPageWidgets(FpdfForm form, FpdfPage page, uint64_t index) {
+size_t TextSize(const FormField& field) {
+  size_t size = field.name.size() + field.value.size() + field.export_value.size();
+  for (const std::string& option : field.options)
+    size += option.size();
+  return size;
+}
+
+// The page's widgets, while `text_left` lasts: each widget read takes its text from it.
+std::vector<PageWidget> ReadPageWidgets(FpdfForm form,
+                                        FpdfPage page,
+                                        uint64_t index,
+                                        size_t& text_left) {
   const PdfiumApi& pdfium = Pdfium();
   const PageGeometry geometry = PageGeometry::Of(page);
   // Some of a widget's state (its on-state) is read through the page's view in the form
@@ -157,12 +168,14 @@ std::vector<PageWidget> ReadPageWidgets(FpdfForm form, FpdfPage page, uint64_t i
   pdfium.FORM_OnAfterLoadPage(page, form);
   std::vector<PageWidget> widgets;
   const int count = pdfium.FPDFPage_GetAnnotCount(page);
-  for (int i = 0; i < count && widgets.size() < kMaxPageWidgets; ++i) {
+  for (int i = 0; i < count && widgets.size() < kMaxPageWidgets && text_left > 0; ++i) {
     ScopedAnnotation annotation(pdfium.FPDFPage_GetAnnot(page, i));
     if (!annotation)
       continue;
-    if (std::optional<FormField> field = ReadWidget(form, annotation.get(), index, geometry))
+    if (std::optional<FormField> field = ReadWidget(form, annotation.get(), index, geometry)) {
+      text_left -= std::min(text_left, TextSize(*field));
       widgets.push_back({std::move(*field), i});
+    }
   }
   return widgets;
 }
@@ -271,11 +284,12 @@ const std::vector<FormField>& DocumentForm::Fields(OpenDocument& doc) {
   FpdfForm form = doc.form();
   if (!form)
     return *fields_;
-  for (uint64_t i = 0; i < doc.pages().size(); ++i) {
+  size_t text_left = kMaxFormText;
+  for (uint64_t i = 0; i < doc.pages().size() && text_left > 0; ++i) {
     auto page = doc.LoadPage(i, PageUse::kPassing);
     if (!page)
       continue;
-    for (PageWidget& widget : ReadPageWidgets(form, page->get(), i)) {
+    for (PageWidget& widget : ReadPageWidgets(form, page->get(), i, text_left)) {
       std::vector<uint64_t>& pages = pages_of_[widget.field.name];
       if (pages.empty() || pages.back() != i)
         pages.push_back(i);
@@ -292,11 +306,12 @@ std::vector<PageWidget> ReadFieldWidgets(OpenDocument& doc,
                                          const std::vector<uint64_t>& pages,
                                          const std::string& name) {
   std::vector<PageWidget> widgets;
+  size_t text_left = kMaxFormText;
   for (uint64_t index : pages) {
     auto page = doc.LoadPage(index);
     if (!page)
       continue;
-    for (PageWidget& widget : ReadPageWidgets(doc.form(), page->get(), index)) {
+    for (PageWidget& widget : ReadPageWidgets(doc.form(), page->get(), index, text_left)) {
       if (widget.field.name == name)
         widgets.push_back(std::move(widget));
     }

@@ -15,6 +15,10 @@ namespace pellam {
 
 // A page lists at most this many widgets; the rest of a hostile page's are left out.
 inline constexpr size_t kMaxPageWidgets = 10'000;
+// A form lists widgets until their texts (names, values, options, on-states) reach this much; the
+// rest are left out, so that one widget with a long value listed thousands of times does not make
+// gigabytes of text. The widget that reaches it is listed whole.
+inline constexpr size_t kMaxFormText = 8 << 20;
 
 // The widgets of one document's form, read once, and the pages each field's widgets are on, so
 // that changing a value reads only those pages again. Worker thread only.
