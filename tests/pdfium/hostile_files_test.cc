@@ -24,16 +24,19 @@ using testing::TempDir;
 
 // Far longer than any of these files needs; only a hang runs into it.
 constexpr auto kPatience = std::chrono::seconds(10);
+// The same for the files of a million objects or megabytes of text, which take seconds under the
+// sanitizers on a loaded machine; the faults they guard against take minutes.
+constexpr auto kLargeFilePatience = std::chrono::seconds(60);
 
-// The worker's answer to `request`, or an error once kPatience has passed without one.
+// The worker's answer to `request`, or an error once `patience` has passed without one.
 template <typename Req>
-Result<ReplyValue<Req>> Answer(Req request) {
+Result<ReplyValue<Req>> Answer(Req request, std::chrono::seconds patience = kPatience) {
   auto promise = std::make_shared<std::promise<Result<ReplyValue<Req>>>>();
   auto answer = promise->get_future();
   SendRequest(RealEngine(), std::move(request),
               [promise](Result<ReplyValue<Req>> result) { promise->set_value(std::move(result)); });
-  if (answer.wait_for(kPatience) != std::future_status::ready)
-    return Fail("no answer within " + std::to_string(kPatience.count()) + " s");
+  if (answer.wait_for(patience) != std::future_status::ready)
+    return Fail("no answer within " + std::to_string(patience.count()) + " s");
   return answer.get();
 }
 
@@ -195,7 +198,7 @@ TEST(HostileFilesTest, RepliesOnAPageOfAMillionAnnotationsAreListedPromptly) {
               "<< /Type /Annot /Subtype /Link /Rect [1 1 9 9] >>",
               "<< /Type /Annot /Subtype /Text /Rect [1 1 9 9] /Contents (Note) >>"})));
   ASSERT_TRUE(doc.info()) << doc.info().error();
-  auto annotations = Answer(PageAnnotationsRequest{.id = doc.id(), .page = 0});
+  auto annotations = Answer(PageAnnotationsRequest{.id = doc.id(), .page = 0}, kLargeFilePatience);
   ASSERT_TRUE(annotations) << annotations.error();
   // The note lies beyond the most a page lists, so each reply stands on its own.
   ASSERT_EQ(annotations->size(), kMaxPageAnnotations);
@@ -218,7 +221,7 @@ TEST(HostileFilesTest, AnnotationTextsStopAtTheirBound) {
               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Annots " + annots + " >>",
               "<< /Type /Annot /Subtype /Text /Rect [1 1 9 9] /Contents (" + comment + ") >>"})));
   ASSERT_TRUE(doc.info()) << doc.info().error();
-  auto annotations = Answer(PageAnnotationsRequest{.id = doc.id(), .page = 0});
+  auto annotations = Answer(PageAnnotationsRequest{.id = doc.id(), .page = 0}, kLargeFilePatience);
   ASSERT_TRUE(annotations) << annotations.error();
   size_t text = 0;
   for (const Annotation& annotation : *annotations)
@@ -247,7 +250,7 @@ TEST(HostileFilesTest, FormFieldTextsStopAtTheirBound) {
               "<< /Type /Annot /Subtype /Widget /P 3 0 R /Rect [1 1 9 9] /FT /Tx /T (f) /V (" +
                   value + ") >>"})));
   ASSERT_TRUE(doc.info()) << doc.info().error();
-  auto fields = Answer(FormFieldsRequest{.id = doc.id()});
+  auto fields = Answer(FormFieldsRequest{.id = doc.id()}, kLargeFilePatience);
   ASSERT_TRUE(fields) << fields.error();
   size_t text = 0;
   for (const FormField& field : *fields) {
