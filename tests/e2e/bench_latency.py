@@ -404,6 +404,51 @@ def pss_kib(pid: int) -> int:
     return 0
 
 
+PAGE_KIB = os.sysconf("SC_PAGE_SIZE") // 1024
+
+
+def resident_frames(pid: int):
+    """The physical page frames the process maps (its resident pages), read from its page map
+    (needs root; None without it)."""
+    import numpy as np
+    frames = []
+    try:
+        maps = (Path("/proc") / str(pid) / "smaps").read_text().splitlines()
+        with open(Path("/proc") / str(pid) / "pagemap", "rb") as pagemap:
+            start = end = None
+            for line in maps:
+                head = line.split(maxsplit=1)[0]
+                if "-" in head and not head.endswith(":"):
+                    start, end = (int(v, 16) for v in head.split("-"))
+                elif head == "Rss:" and int(line.split()[1]) > 0 and start is not None:
+                    pagemap.seek(start // 4096 * 8)
+                    entries = np.frombuffer(pagemap.read((end - start) // 4096 * 8), dtype=np.uint64)
+                    present = entries[(entries >> np.uint64(63)) & np.uint64(1) == 1]
+                    frames.append(present & np.uint64((1 << 55) - 1))
+    except OSError:
+        return None
+    found = np.concatenate(frames) if frames else np.zeros(0, dtype=np.uint64)
+    return None if found.size and not found.any() else found
+
+
+def alone_pss_kib(pids: list[int]) -> dict[int, int] | None:
+    """The PSS each process would have if no other program ran: a page shared only with processes
+    outside the set counts in full, one shared within the set is split among those mapping it.
+    Other programs mapping the same libraries (other web views on the machine) lower the system's
+    PSS figures and make them vary from run to run; these do not. None without root."""
+    import numpy as np
+    frames = {pid: resident_frames(pid) for pid in pids}
+    if any(f is None for f in frames.values()):
+        return None
+    everything = np.concatenate([np.unique(f) for f in frames.values()])
+    values, counts = np.unique(everything, return_counts=True)
+    result = {}
+    for pid, f in frames.items():
+        shares = counts[np.searchsorted(values, np.unique(f))]
+        result[pid] = int(round(float((1.0 / shares).sum()) * PAGE_KIB))
+    return result
+
+
 def process_name(pid: int) -> str:
     try:
         return (Path("/proc") / str(pid) / "comm").read_text().strip()
@@ -459,7 +504,9 @@ class Program:
 
     def memory(self) -> tuple[int, list[tuple[str, int]]]:
         """PSS in KiB of the program's processes (the D-Bus daemon of evince's session left out)."""
-        parts = [(process_name(pid), pss_kib(pid)) for pid in self.processes()]
+        pids = self.processes()
+        alone = alone_pss_kib(pids)
+        parts = [(process_name(pid), alone[pid] if alone else pss_kib(pid)) for pid in pids]
         parts = [(n, k) for n, k in parts if not n.startswith("dbus-")]
         return sum(k for _, k in parts), sorted(parts, key=lambda p: -p[1])
 

@@ -21,7 +21,12 @@ function currentBase(): string {
  */
 export function tileUrl(id: DocumentId, page: number, width: number, night = false, rotation = 0): string {
   const turn = rotation === 0 ? "" : `&r=${rotation}`;
-  return `${currentBase()}/${id}/${page}?w=${width}${night ? nightParameter : ""}${turn}`;
+  return `${documentTiles(id)}${page}?w=${width}${night ? nightParameter : ""}${turn}`;
+}
+
+/** The start shared by the addresses of every image of document `id`. */
+export function documentTiles(id: DocumentId): string {
+  return `${currentBase()}/${id}/`;
 }
 
 const nightParameter = "&night=1";

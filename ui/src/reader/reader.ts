@@ -12,6 +12,7 @@ import type { DocumentId, LinkTarget } from "../types";
 import { viewScale } from "../view/viewLayout";
 import { pageLinks } from "../viewer/pageLinks";
 import { textLayouts } from "../viewer/textLayouts";
+import { dropReadyImages } from "../viewer/tileLoader";
 import { readDocumentParts } from "./documentParts";
 import { FindDriver, type FindHost } from "./find";
 import { openLaunchFiles } from "./launch";
@@ -221,6 +222,7 @@ export class Reader implements FindHost {
       });
       textLayouts().dropDocument(id);
       pageLinks().dropDocument(id);
+      dropReadyImages(id);
     }
     const rest = documents.filter((entry) => entry.doc.id !== id);
     if (activeId !== id) {
