@@ -15,8 +15,10 @@ Steps, each timed from the input to the page area being visually complete:
   zoom    one zoom step in (Ctrl+= in the program, Ctrl+plus in evince)
   find    in the R reference manual: Ctrl+F, type "function"; from the last key to the first
           result shown, then Enter in the find box to the next result shown
-  memory  PSS (from /proc/PID/smaps_rollup) of all processes the program started, with the
-          octave manual open: after its first page, and again after the steps above
+  memory  PSS of all processes the program started, with the octave manual open: after its first
+          page, and again after the steps above; counted from the page maps as if the program
+          ran alone (pages shared with other programs count in full; without root, the system's
+          PSS, which drops while other web views run)
   sweep   from there, Page Down to the end and Page Up back to the top (a key every 10 ms), twice;
           the PSS after each round trip (whether memory stays flat over a long read)
 
