@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     written += "&night=1";
   if (parsed->quarter_turns != 0)
     written += "&r=" + std::to_string(parsed->quarter_turns * 90);
+  if (parsed->revision != 0)
+    written += "&v=" + std::to_string(parsed->revision);
   if (parsed->region) {
     written += "&x=" + std::to_string(parsed->region->x) +
                "&y=" + std::to_string(parsed->region->y) +

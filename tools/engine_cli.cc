@@ -6,7 +6,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <limits>
 #include <mutex>
@@ -38,7 +40,14 @@ constexpr char kUsage[] =
     "                     [--match-diacritics] [--context]\n"
     "       pellam-engine render FILE PAGE WIDTH [--night] [-r 0|90|180|270] [--region X Y SIZE]\n"
     "                     [-o OUT.png]\n"
+    "       pellam-engine print-page FILE PAGE WIDTH [-o OUT.ppm]\n"
     "       pellam-engine set_visible_pages FILE WIDTH FIRST LAST [PAGE...]\n"
+    "       pellam-engine fields FILE\n"
+    "       pellam-engine fill FILE -o OUT NAME=VALUE... [--repeat N WIDTH]\n"
+    "       pellam-engine annots FILE PAGE\n"
+    "       pellam-engine attachments FILE\n"
+    "       pellam-engine attachment FILE INDEX -o OUT\n"
+    "       pellam-engine properties FILE\n"
     "Each takes --password-file F for a protected FILE: the password is the first line of F.\n";
 
 constexpr std::string_view kPasswordFileOption = "--password-file";
@@ -78,6 +87,43 @@ int PrintJson(const Result<T>& result) {
   if (!result)
     return Failed(result.error());
   std::cout << ToJson(*result) << "\n";
+  return 0;
+}
+
+// A page drawn as for a printer (the pixels a print puts on its sheet): its size on stdout, or
+// the picture as a binary PPM.
+int PrintPage(const EngineSender& engine, DocumentId id, const std::vector<std::string>& args) {
+  auto page = ParseNumber(args[3]);
+  auto width = ParseNumber(args[4]);
+  if (!page || !width || *width < 1 || *width > UINT32_MAX)
+    return Usage();
+  std::optional<std::string> out;
+  if (args.size() == 7 && args[5] == "-o")
+    out = args[6];
+  else if (args.size() != 5)
+    return Usage();
+  Result<RenderedPage> rendered = RoundTrip(
+      engine, PrintPageRequest{.id = id, .page = *page, .width = static_cast<uint32_t>(*width)});
+  if (!rendered)
+    return Failed(rendered.error());
+  if (!out) {
+    std::cout << rendered->width << "x" << rendered->height << "\n";
+    return 0;
+  }
+  std::ofstream file(*out, std::ios::binary);
+  file << "P6\n" << rendered->width << " " << rendered->height << "\n255\n";
+  std::vector<char> row(size_t{rendered->width} * 3);
+  for (uint32_t y = 0; y < rendered->height; ++y) {
+    const uint8_t* bgra = rendered->rgba.get() + y * rendered->stride;
+    for (uint32_t x = 0; x < rendered->width; ++x) {
+      row[x * 3] = static_cast<char>(bgra[x * 4 + 2]);
+      row[x * 3 + 1] = static_cast<char>(bgra[x * 4 + 1]);
+      row[x * 3 + 2] = static_cast<char>(bgra[x * 4]);
+    }
+    file.write(row.data(), static_cast<std::streamsize>(row.size()));
+  }
+  if (!file)
+    return Failed("could not write " + *out);
   return 0;
 }
 
@@ -194,6 +240,47 @@ int SetVisiblePages(const EngineSender& engine,
                               {"last_ms", tally.last_ms}}
             << "\n";
   return 0;
+}
+
+// Runs command `name` as the page would call it and prints its JSON answer; waits for it.
+int RunAndPrint(const EngineSender& engine, std::string_view name, const nlohmann::json& args) {
+  EngineState state(engine);
+  LaunchPath launch_path(std::nullopt);
+  std::promise<CommandResult> answer;
+  RunCommand(state, launch_path, name, args,
+             [&answer](CommandResult result) { answer.set_value(std::move(result)); });
+  CommandResult result = answer.get_future().get();
+  if (!result)
+    return Failed(result.error());
+  std::cout << *result << "\n";
+  return 0;
+}
+
+// The annotations, attachments and properties of the document, through their commands.
+int DocumentNotes(const EngineSender& engine, DocumentId id, const std::vector<std::string>& args) {
+  const std::string& verb = args[1];
+  if (verb == "annots" && args.size() == 4) {
+    auto page = ParseNumber(args[3]);
+    if (!page)
+      return Usage();
+    return RunAndPrint(engine, "page_annotations", {{"id", id}, {"page", *page}});
+  }
+  if (verb == "attachments" && args.size() == 3)
+    return RunAndPrint(engine, "document_attachments", {{"id", id}});
+  if (verb == "attachment" && args.size() == 6 && args[4] == "-o") {
+    auto index = ParseNumber(args[3]);
+    if (!index)
+      return Usage();
+    std::error_code error;
+    std::filesystem::path out = std::filesystem::absolute(args[5], error);
+    if (error)
+      return Failed("could not save " + args[5] + ": " + error.message());
+    return RunAndPrint(engine, "save_attachment",
+                       {{"id", id}, {"index", *index}, {"path", out.string()}});
+  }
+  if (verb == "properties" && args.size() == 3)
+    return RunAndPrint(engine, "document_properties", {{"id", id}});
+  return Usage();
 }
 
 // An outline node's path written as its indices joined by dots ("2.0.1").
@@ -343,6 +430,61 @@ int Links(const EngineSender& engine, DocumentId id, const std::vector<std::stri
   return 0;
 }
 
+// Sets each NAME=VALUE in order and saves the filled copy to OUT. With --repeat N WIDTH, each
+// value is then set N times more, each time followed by a render of its page WIDTH pixels wide,
+// and the time from setting to the page image is reported on stderr.
+int Fill(const EngineSender& engine, DocumentId id, const std::vector<std::string>& args) {
+  std::optional<std::string> out;
+  std::vector<std::pair<std::string, std::string>> values;
+  std::optional<uint64_t> repeat, width;
+  for (size_t at = 3; at < args.size(); ++at) {
+    if (args[at] == "-o" && !out && at + 1 < args.size()) {
+      out = args[++at];
+    } else if (args[at] == "--repeat" && !repeat && at + 2 < args.size()) {
+      repeat = ParseNumber(args[++at]);
+      width = ParseNumber(args[++at]);
+      if (!repeat || !width || *width == 0 || *width > 6000)
+        return Usage();
+    } else if (size_t equals = args[at].find('='); equals != std::string::npos) {
+      values.emplace_back(args[at].substr(0, equals), args[at].substr(equals + 1));
+    } else {
+      return Usage();
+    }
+  }
+  if (!out || values.empty())
+    return Usage();
+  std::vector<double> times;
+  for (const auto& [name, value] : values) {
+    auto set = RoundTrip(engine, SetFormValueRequest{.id = id, .name = name, .value = value});
+    if (!set)
+      return Failed(set.error());
+    for (uint64_t i = 0; repeat && i < *repeat; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      set = RoundTrip(engine, SetFormValueRequest{.id = id, .name = name, .value = value});
+      if (!set || set->empty())
+        return Failed(set ? "no widget" : set.error());
+      auto png = RoundTrip(
+          engine, RenderRequest{
+                      .id = id, .page = set->front().page, .width = static_cast<uint32_t>(*width)});
+      if (!png)
+        return Failed(png.error());
+      times.push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+    }
+  }
+  auto saved = RoundTrip(engine, SaveCopyRequest{.id = id, .path = *out});
+  if (!saved)
+    return Failed(saved.error());
+  std::cout << "null\n";
+  if (!times.empty()) {
+    std::sort(times.begin(), times.end());
+    std::cerr << "set and render, " << times.size() << " times: median " << times[times.size() / 2]
+              << " ms, lowest " << times.front() << " ms, highest " << times.back() << " ms\n";
+  }
+  return 0;
+}
+
 int Run(std::vector<std::string> args) {
   std::optional<std::string> password;
   if (auto option = std::ranges::find(args, kPasswordFileOption); option != args.end()) {
@@ -402,8 +544,16 @@ int Run(std::vector<std::string> args) {
     return Search(*engine, kId, args, info->pages.size(), password);
   if (verb == "render" && args.size() >= 5)
     return Render(*engine, kId, args);
+  if (verb == "print-page" && args.size() >= 5)
+    return PrintPage(*engine, kId, args);
   if (verb == "set_visible_pages" && args.size() >= 6)
     return SetVisiblePages(*engine, kId, args);
+  if (verb == "fields" && args.size() == 3)
+    return PrintJson(RoundTrip(*engine, FormFieldsRequest{.id = kId}));
+  if (verb == "fill" && args.size() >= 6)
+    return Fill(*engine, kId, args);
+  if (verb == "annots" || verb == "attachments" || verb == "attachment" || verb == "properties")
+    return DocumentNotes(*engine, kId, args);
   return Usage();
 }
 

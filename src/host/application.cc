@@ -15,6 +15,7 @@
 #include "src/host/app_config.h"
 #include "src/host/automation.h"
 #include "src/host/bridge.h"
+#include "src/host/close_guard.h"
 #include "src/host/color_scheme.h"
 #include "src/host/crash_recovery.h"
 #include "src/host/external_links.h"
@@ -26,6 +27,7 @@
 #include "src/host/host_events.h"
 #include "src/host/main_thread.h"
 #include "src/host/page_scheme.h"
+#include "src/host/print_to_file.h"
 #include "src/host/tile_scheme.h"
 #include "src/host/window_state.h"
 #include "src/lib/command_line.h"
@@ -84,6 +86,7 @@ GtkWindow* MakeMainWindow(GtkApplication* app, WebKitWebView* view) {
   gtk_window_set_title(window, config::kWindowTitle);
   KeepWindowState(window);
   FollowFullscreen(window, view);
+  GuardWindowClose(window, view);
   GdkGeometry limits{};
   limits.min_width = config::kWindowMinWidth;
   limits.min_height = config::kWindowMinHeight;
@@ -187,6 +190,12 @@ int RunApplication(int argc, char** argv) {
   if (line->version) {
     std::printf("%s %s\n", config::kProgramName, config::kVersion);
     return EXIT_SUCCESS;
+  }
+  if (line->print_to) {
+    const int status = PrintToFileAndExit(*line);
+    // As after the window closes: the engine worker is not stopped.
+    std::fflush(nullptr);
+    std::_Exit(status);
   }
   LaunchFiles launch_files = FindLaunchFiles(LocalPaths(line->files));
   launch_files.page = line->page;

@@ -2,6 +2,7 @@
 
 #include <jsc/jsc.h>
 
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,12 +11,15 @@
 #include <nlohmann/json.hpp>
 
 #include "src/host/app_config.h"
+#include "src/host/close_guard.h"
 #include "src/host/external_links.h"
 #include "src/host/file_dialog.h"
 #include "src/host/file_watch.h"
 #include "src/host/fullscreen.h"
 #include "src/host/gobject_ptr.h"
 #include "src/host/main_thread.h"
+#include "src/host/print_job.h"
+#include "src/host/save_dialog.h"
 #include "src/lib/commands.h"
 
 namespace pellam {
@@ -118,6 +122,60 @@ void SetFullscreenOf(GtkWindow* window, const Json& args, const PendingCall& cal
   call.Answer("null");
 }
 
+// {suggested, title?}: the path the user chooses in the save dialog, or null when cancelled.
+void ChooseSavePath(GtkWindow* window, const Json& args, const PendingCall& call) {
+  auto suggested = args.find("suggested");
+  if (suggested == args.end() || !suggested->is_string()) {
+    call.Answer(Fail("choose_save_path needs a string argument suggested"));
+    return;
+  }
+  std::string title = "Save a Copy";
+  if (auto given = args.find("title"); given != args.end() && given->is_string())
+    title = given->get<std::string>();
+  ShowSaveDialog(window, title, suggested->get<std::string>(),
+                 [call](std::optional<std::string> path) {
+                   Json chosen = path ? Json(*path) : Json(nullptr);
+                   call.Answer(chosen.dump(-1, ' ', false, Json::error_handler_t::replace));
+                 });
+}
+
+void SetCloseGuardOf(GtkWindow* window, const Json& args, const PendingCall& call) {
+  auto on = args.find("on");
+  if (on == args.end() || !on->is_boolean()) {
+    call.Answer(Fail("set_close_guard needs a boolean argument on"));
+    return;
+  }
+  SetCloseGuard(window, on->get<bool>());
+  call.Answer("null");
+}
+
+// Opens the desktop's print dialog for an open document; answers "printed" or "cancelled" once
+// the print has ended, or its error text.
+void PrintDocument(const BridgeTargets& targets, const Json& args, const PendingCall& call) {
+  auto id = args.find("id");
+  if (id == args.end() || !id->is_number_unsigned() ||
+      id->get<uint64_t>() > std::numeric_limits<DocumentId>::max()) {
+    call.Answer(Fail("print_document needs a document id argument id"));
+    return;
+  }
+  PrintSource source{.sender = targets.engine->sender, .id = id->get<DocumentId>()};
+  if (auto page = args.find("current_page"); page != args.end()) {
+    if (!page->is_number_unsigned()) {
+      call.Answer(Fail("print_document needs a page index argument current_page"));
+      return;
+    }
+    source.current_page = page->get<uint64_t>();
+  }
+  PrintWithDialog(targets.window, std::move(source), [call](Result<PrintOutcome> outcome) {
+    if (!outcome) {
+      call.Answer(Fail(outcome.error()));
+      return;
+    }
+    const bool printed = outcome.value_or(PrintOutcome::kCancelled) == PrintOutcome::kPrinted;
+    call.Answer(printed ? R"("printed")" : R"("cancelled")");
+  });
+}
+
 std::string AppInfo() {
   return Json{{"name", config::kProductName}, {"version", config::kVersion}}.dump();
 }
@@ -153,6 +211,20 @@ void Dispatch(const BridgeTargets& targets,
     FilesExist(args, call);
   } else if (command == "set_fullscreen") {
     SetFullscreenOf(targets.window, args, call);
+  } else if (command == "choose_save_path") {
+    ChooseSavePath(targets.window, args, call);
+  } else if (command == "set_close_guard") {
+    SetCloseGuardOf(targets.window, args, call);
+  } else if (command == "close_window") {
+    call.Answer("null");
+    g_idle_add(
+        [](gpointer data) {
+          CloseWindowNow(GTK_WINDOW(data));
+          return G_SOURCE_REMOVE;
+        },
+        targets.window);
+  } else if (command == "print_document") {
+    PrintDocument(targets, args, call);
   } else if (command == "app_info") {
     call.Answer(AppInfo());
   } else if (command == "quit") {

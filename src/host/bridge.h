@@ -21,9 +21,10 @@ struct BridgeTargets {
 
 // Serves the page's calls on the script-message handler "pellam" of `manager`: messages
 // {command, args} for the back-end commands, open_file_dialog, set_window_title, files_exist,
-// open_external and set_fullscreen. Every call is answered exactly once, on the main thread, with a
-// JSON value or an error message; anything else is refused with "command {name} is not allowed".
-// Main thread only.
+// open_external, set_fullscreen, choose_save_path, set_close_guard, close_window, print_document,
+// app_info and quit. Every call is answered exactly once, on the main thread, with a JSON value or
+// an error message; anything else is refused with "command {name} is not allowed". Main thread
+// only.
 void ServeBridge(WebKitUserContentManager* manager, const BridgeTargets& targets);
 
 }  // namespace pellam

@@ -33,6 +33,13 @@ void OnResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
   pending->done(std::move(paths));
 }
 
+void AddPdfFilter(GtkFileChooser* chooser) {
+  GtkFileFilter* filter = gtk_file_filter_new();
+  gtk_file_filter_set_name(filter, "PDF");
+  gtk_file_filter_add_pattern(filter, "*.[Pp][Dd][Ff]");
+  gtk_file_chooser_add_filter(chooser, filter);  // takes the floating `filter`
+}
+
 }  // namespace
 
 void ShowOpenFileDialog(GtkWindow* parent, FilesChosen done) {
@@ -42,10 +49,7 @@ void ShowOpenFileDialog(GtkWindow* parent, FilesChosen done) {
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog.get());
   gtk_file_chooser_set_select_multiple(chooser, TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);
-  GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, "PDF");
-  gtk_file_filter_add_pattern(filter, "*.[Pp][Dd][Ff]");
-  gtk_file_chooser_add_filter(chooser, filter);  // takes the floating `filter`
+  AddPdfFilter(chooser);
 
   // The pending dialog keeps itself alive until its one response.
   auto* pending = new PendingDialog{dialog, std::move(done)};

@@ -2,11 +2,15 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+#include "src/lib/annotation_json.h"
+#include "src/lib/command_args.h"
+#include "src/lib/form_commands.h"
 #include "src/lib/json_records.h"
 #include "src/pdfium/channel.h"
 #include "src/pdfium/page_requests.h"
@@ -15,160 +19,6 @@ namespace pellam {
 namespace {
 
 using nlohmann::json;
-
-constexpr uint64_t kMaxDocumentId = std::numeric_limits<DocumentId>::max();
-constexpr uint64_t kMaxIndex = std::numeric_limits<uint64_t>::max();
-
-// Reads one command's JSON arguments; every failure names the command and the argument.
-class Arguments {
- public:
-  Arguments(std::string_view command, const json& args) : command_(command), args_(args) {}
-
-  Result<std::string> String(std::string_view key) const {
-    auto value = Find(key);
-    if (!value)
-      return Fail(value.error());
-    if (!(*value)->is_string())
-      return Fail(Describe(key) + " must be a string");
-    return (*value)->get<std::string>();
-  }
-
-  // A non-negative JSON integer no greater than `max`; fractions and negative numbers fail.
-  Result<uint64_t> Integer(std::string_view key, uint64_t max) const {
-    auto value = Find(key);
-    if (!value)
-      return Fail(value.error());
-    const json& number = **value;
-    std::optional<uint64_t> result;
-    if (number.is_number_unsigned())
-      result = number.get<uint64_t>();
-    else if (number.is_number_integer() && number.get<int64_t>() >= 0)
-      result = static_cast<uint64_t>(number.get<int64_t>());
-    if (!result || *result > max)
-      return Fail(Describe(key) + " must be an integer from 0 to " + std::to_string(max));
-    return *result;
-  }
-
-  // An optional JSON string, none when absent.
-  Result<std::optional<std::string>> OptionalString(std::string_view key) const {
-    if (!args_.is_object() || !args_.contains(key))
-      return std::nullopt;
-    const json& value = args_.at(key);
-    if (!value.is_string())
-      return Fail(Describe(key) + " must be a string");
-    return value.get<std::string>();
-  }
-
-  // An optional JSON boolean, false when absent.
-  Result<bool> OptionalBoolean(std::string_view key) const {
-    if (!args_.is_object() || !args_.contains(key))
-      return false;
-    const json& value = args_.at(key);
-    if (!value.is_boolean())
-      return Fail(Describe(key) + " must be a boolean");
-    return value.get<bool>();
-  }
-
-  // A non-empty JSON array of at most kMaxOutlineDepth non-negative integers.
-  Result<std::vector<uint64_t>> IndexList(std::string_view key) const {
-    auto value = Find(key);
-    if (!value)
-      return Fail(value.error());
-    const json& list = **value;
-    std::vector<uint64_t> indices;
-    if (list.is_array() && !list.empty() && list.size() <= kMaxOutlineDepth) {
-      for (const json& item : list) {
-        if (item.is_number_unsigned())
-          indices.push_back(item.get<uint64_t>());
-        else if (item.is_number_integer() && item.get<int64_t>() >= 0)
-          indices.push_back(static_cast<uint64_t>(item.get<int64_t>()));
-        else
-          break;
-      }
-    }
-    if (indices.empty() || indices.size() != list.size())
-      return Fail(Describe(key) + " must be a list of 1 to " + std::to_string(kMaxOutlineDepth) +
-                  " integers from 0");
-    return indices;
-  }
-
-  // A JSON array of at most `max` [document id, page index] pairs.
-  Result<std::vector<WantedPages::Page>> PageList(std::string_view key, size_t max) const {
-    auto value = Find(key);
-    if (!value)
-      return Fail(value.error());
-    const json& list = **value;
-    std::vector<WantedPages::Page> pages;
-    if (list.is_array() && list.size() <= max) {
-      for (const json& item : list) {
-        std::optional<uint64_t> id, page;
-        if (item.is_array() && item.size() == 2) {
-          id = NonNegative(item[0]);
-          page = NonNegative(item[1]);
-        }
-        if (!id || !page || *id > kMaxDocumentId)
-          break;
-        pages.emplace_back(static_cast<DocumentId>(*id), *page);
-      }
-    }
-    if (!list.is_array() || pages.size() != list.size())
-      return Fail(Describe(key) + " must be a list of at most " + std::to_string(max) +
-                  " [id, page] pairs of integers from 0");
-    return pages;
-  }
-
-  Result<DocumentId> Id() const {
-    auto id = Integer("id", kMaxDocumentId);
-    if (!id)
-      return Fail(id.error());
-    return static_cast<DocumentId>(*id);
-  }
-
- private:
-  static std::optional<uint64_t> NonNegative(const json& number) {
-    if (number.is_number_unsigned())
-      return number.get<uint64_t>();
-    if (number.is_number_integer() && number.get<int64_t>() >= 0)
-      return static_cast<uint64_t>(number.get<int64_t>());
-    return std::nullopt;
-  }
-
-  Result<const json*> Find(std::string_view key) const {
-    if (args_.is_object()) {
-      if (auto found = args_.find(key); found != args_.end())
-        return &*found;
-    }
-    return Fail("missing " + Describe(key));
-  }
-
-  std::string Describe(std::string_view key) const {
-    return "argument " + std::string(key) + " of " + std::string(command_);
-  }
-
-  std::string_view command_;
-  const json& args_;
-};
-
-// What a command body works with.
-struct Command {
-  const EngineState& state;
-  LaunchPath& launch_path;
-  Arguments args;
-};
-
-// A reply callback that hands the worker's result to `done` as JSON text, or its error text
-// unchanged.
-template <typename T>
-auto AnswerWithJson(CommandDone done) {
-  return [done = std::move(done)](Result<T> result) {
-    if (!result)
-      done(Fail(std::move(result.error())));
-    else if constexpr (std::is_same_v<T, std::string>)
-      done(StringToJson(*result));
-    else
-      done(ToJson(*result));
-  };
-}
 
 void OpenDocument(const Command& command, CommandDone done) {
   auto path = command.args.String("path");
@@ -238,6 +88,66 @@ void PageTextLayout(const Command& command, CommandDone done) {
 
 void PageLinks(const Command& command, CommandDone done) {
   SendPageRequest<PageLinksRequest, std::vector<PageLink>>(command, std::move(done));
+}
+
+void PageAnnotations(const Command& command, CommandDone done) {
+  SendPageRequest<PageAnnotationsRequest, std::vector<Annotation>>(command, std::move(done));
+}
+
+// The attached files found so far by a listing that goes on stretch by stretch, so that the
+// requests of the pages in view are served between stretches.
+struct AttachmentListing {
+  EngineSender sender;
+  DocumentId id;
+  std::vector<AttachmentInfo> found;
+  CommandDone done;
+};
+
+void ListAttachmentsFrom(std::shared_ptr<AttachmentListing> listing, uint64_t first_page) {
+  const EngineSender sender = listing->sender;
+  AttachmentsRequest request{
+      .id = listing->id, .first_page = first_page, .listed_before = listing->found.size()};
+  SendRequest(sender, std::move(request), [listing](const Result<AttachmentBatch>& batch) {
+    if (!batch)
+      return listing->done(Fail(batch.error()));
+    listing->found.insert(listing->found.end(), batch->attachments.begin(),
+                          batch->attachments.end());
+    if (batch->complete)
+      return listing->done(ToJson(listing->found));
+    ListAttachmentsFrom(listing, batch->next_page);
+  });
+}
+
+void DocumentAttachments(const Command& command, CommandDone done) {
+  auto id = command.args.Id();
+  if (!id)
+    return done(Fail(id.error()));
+  ListAttachmentsFrom(std::make_shared<AttachmentListing>(AttachmentListing{
+                          .sender = command.state.sender, .id = *id, .done = std::move(done)}),
+                      /*first_page=*/0);
+}
+
+void SaveAttachmentTo(const Command& command, CommandDone done) {
+  auto id = command.args.Id();
+  if (!id)
+    return done(Fail(id.error()));
+  auto index = command.args.Integer("index", kMaxIndex);
+  if (!index)
+    return done(Fail(index.error()));
+  auto path = command.args.AbsolutePath("path");
+  if (!path)
+    return done(Fail(path.error()));
+  SendRequest(command.state.sender,
+              SaveAttachmentRequest{.id = *id, .index = *index, .path = std::move(*path)},
+              AnswerWithJson<std::monostate>(std::move(done)));
+}
+
+void DocumentPropertiesOf(const Command& command, CommandDone done) {
+  auto id = command.args.Id();
+  if (!id)
+    return done(Fail(id.error()));
+  SendRequest(command.state.sender, PropertiesRequest{.id = *id},
+              AnswerWithJson<DocumentProperties>(std::move(done)));
 }
 
 void PageLabelsOf(const Command& command, CommandDone done) {
@@ -337,10 +247,17 @@ constexpr std::pair<std::string_view, CommandHandler> kCommands[] = {
     {"page_links", PageLinks},
     {"page_labels", PageLabelsOf},
     {"outline_target", OutlineTarget},  // where an outline entry leads on its page
+    {"page_annotations", PageAnnotations},
+    {"document_attachments", DocumentAttachments},
+    {"save_attachment", SaveAttachmentTo},
+    {"document_properties", DocumentPropertiesOf},
     {"search_pages", SearchPages},
     {"take_launch_path", TakeLaunchPath},
     {"take_other_launch_files", TakeOtherLaunchFiles},
     {"set_visible_pages", SetVisiblePages},  // which page images are still wanted
+    {"document_form_fields", DocumentFormFields},
+    {"set_form_value", SetFormValue},
+    {"save_copy", SaveCopy},
 };
 
 CommandHandler FindCommand(std::string_view name) {

@@ -16,8 +16,9 @@ using CommandResult = Result<std::string>;  // the result as JSON text, or the e
 using CommandDone = std::function<void(CommandResult)>;
 
 // True for the back-end commands: open_document, close_document, document_outline, page_text,
-// page_text_layout, page_links, page_labels, outline_target, search_pages, take_launch_path,
-// take_other_launch_files, set_visible_pages.
+// page_text_layout, page_links, page_labels, outline_target, page_annotations,
+// document_attachments, save_attachment, document_properties, search_pages, take_launch_path,
+// take_other_launch_files, set_visible_pages, document_form_fields, set_form_value, save_copy.
 bool IsBackendCommand(std::string_view name);
 
 // Runs command `name` with its JSON object of arguments. Argument errors are answered before the

@@ -18,6 +18,7 @@ struct TileKeyHash {
     hash = hash * 31 + std::hash<uint32_t>()(key.x);
     hash = hash * 31 + std::hash<uint32_t>()(key.y);
     hash = hash * 31 + std::hash<uint32_t>()(key.region_size);
+    hash = hash * 31 + std::hash<uint32_t>()(key.revision);
     return hash * 8 + key.quarter_turns * 2u + (key.night ? 1 : 0);
   }
 };
@@ -87,6 +88,12 @@ void ImageCache::Purge(DocumentId id) {
   std::lock_guard lock(impl_->mutex);
   for (auto it = impl_->entries.begin(); it != impl_->entries.end();)
     it = it->first.id == id ? impl_->Remove(it) : std::next(it);
+}
+
+void ImageCache::PurgePage(DocumentId id, uint64_t page) {
+  std::lock_guard lock(impl_->mutex);
+  for (auto it = impl_->entries.begin(); it != impl_->entries.end();)
+    it = it->first.id == id && it->first.page == page ? impl_->Remove(it) : std::next(it);
 }
 
 void ImageCache::Clear() {

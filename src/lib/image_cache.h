@@ -22,6 +22,7 @@ struct TileKey {
   uint32_t x = 0;
   uint32_t y = 0;
   uint32_t region_size = 0;
+  uint32_t revision = 0;  // the page's form revision ("v=" of the URL)
   friend bool operator==(const TileKey&, const TileKey&) = default;
 };
 
@@ -43,6 +44,8 @@ class ImageCache {
   void Insert(const TileKey& key, SharedPng png);
   // Removes every entry of document `id`.
   void Purge(DocumentId id);
+  // Removes every entry of page `page` of document `id`: all widths, turns, styles and regions.
+  void PurgePage(DocumentId id, uint64_t page);
   // Removes every entry.
   void Clear();
   size_t size() const;

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "src/pdfium/forms/form_fields.h"
+
 namespace pellam {
 namespace {
 
@@ -268,6 +270,50 @@ std::string ToJson(const PageLabels& labels) {
       AppendString(out, *label);
     else
       out += "null";
+  }
+  out += ']';
+  return out;
+}
+
+namespace {
+
+void AppendFormField(std::string& out, const FormField& field) {
+  auto flag = [](bool on) { return on ? "true" : "false"; };
+  out += "{\"name\":";
+  AppendString(out, field.name);
+  out += ",\"kind\":\"";
+  out += FieldKindName(field.kind);
+  out += "\",\"page\":" + std::to_string(field.page) + ',';
+  AppendBoxMembers(out, field.rect.x, field.rect.y, field.rect.w, field.rect.h);
+  out += ",\"value\":";
+  AppendString(out, field.value);
+  out += ",\"options\":[";
+  for (size_t i = 0; i < field.options.size(); ++i) {
+    if (i > 0)
+      out += ',';
+    AppendString(out, field.options[i]);
+  }
+  out += "],\"export\":";
+  AppendString(out, field.export_value);
+  out += ",\"read_only\":";
+  out += flag(field.read_only);
+  out += ",\"required\":";
+  out += flag(field.required);
+  out += ",\"multiline\":";
+  out += flag(field.multiline);
+  out += ",\"max_length\":";
+  out += field.max_length ? std::to_string(*field.max_length) : "null";
+  out += '}';
+}
+
+}  // namespace
+
+std::string ToJson(const std::vector<FormField>& fields) {
+  std::string out = "[";
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0)
+      out += ',';
+    AppendFormField(out, fields[i]);
   }
   out += ']';
   return out;

@@ -28,6 +28,9 @@ std::string ToJson(const std::vector<PageLink>& links);
 std::string ToJson(const std::optional<PageTarget>& target);
 // ["label" or null, ...], or null.
 std::string ToJson(const PageLabels& labels);
+// [{"name","kind","page","x","y","w","h","value","options","export","read_only","required",
+// "multiline","max_length"},...], kind a name of FieldKindName, max_length an integer or null.
+std::string ToJson(const std::vector<FormField>& fields);
 std::string FloatToJson(float value);
 // A JSON string literal; bytes that are not valid UTF-8 become U+FFFD.
 std::string StringToJson(std::string_view text);

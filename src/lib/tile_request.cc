@@ -196,6 +196,12 @@ std::optional<TileRequest> ParseTileUri(std::string_view uri) {
     request.quarter_turns = turns.value_or(0);
     return true;
   });
+  if (std::optional<std::string_view> revision = FirstValue(*query, "v")) {
+    std::optional<uint32_t> number = ParseDecimal<uint32_t>(*revision);
+    if (!number)
+      return std::nullopt;
+    request.revision = *number;
+  }
   // Regions are drawn upright only: a turned region cannot be drawn as the page asks.
   if (!turn_sound || !ParseRegion(*query, request.region) ||
       (request.region && request.quarter_turns != 0))
@@ -230,7 +236,8 @@ void HandleTileRequest(const EngineState& state, std::string_view uri, TileDone 
              .night = tile->night,
              .x = region.x,
              .y = region.y,
-             .region_size = region.size};
+             .region_size = region.size,
+             .revision = tile->revision};
       if (SharedPng png = cache->Lookup(key))
         return done(ImageResponse(std::move(png)));
     }
@@ -251,7 +258,8 @@ void HandleTileRequest(const EngineState& state, std::string_view uri, TileDone 
            .id = tile->id,
            .width = width,
            .night = tile->night,
-           .quarter_turns = tile->quarter_turns};
+           .quarter_turns = tile->quarter_turns,
+           .revision = tile->revision};
     if (SharedPng png = cache->Lookup(key))
       return done(ImageResponse(std::move(png)));
   }

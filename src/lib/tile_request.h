@@ -30,6 +30,7 @@ struct TileRequest {
   bool night = false;                // night colours with the pictures kept
   uint8_t quarter_turns = 0;         // the view's turn, clockwise: "r=" 0, 90, 180 or 270 degrees
   std::optional<TileRegion> region;  // none: the whole page
+  uint32_t revision = 0;             // "v=": the page's form revision, a part of the cache key
   friend bool operator==(const TileRequest&, const TileRequest&) = default;
 };
 
@@ -37,7 +38,8 @@ struct TileRequest {
 // malformed. A turn other than 0, 90, 180 or 270 (the first "r=" pair counts) is malformed: an
 // image turned some other way cannot be drawn as the page asks. A region needs both "x" and "y"
 // as decimals and a "ts" from 64 to 1024 when given; any of the three present without the rest is
-// malformed, and so is a region with a turn (regions are drawn upright only).
+// malformed, and so is a region with a turn (regions are drawn upright only). A revision ("v=",
+// the first pair counts) must be a decimal when given.
 std::optional<TileRequest> ParseTileUri(std::string_view uri);
 
 struct TileResponse {

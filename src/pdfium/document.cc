@@ -54,6 +54,13 @@ bool SourceFile::Unchanged() const {
          now.st_mtim.tv_sec == opened_mtime_.tv_sec && now.st_mtim.tv_nsec == opened_mtime_.tv_nsec;
 }
 
+FileIdentity SourceFile::identity() const {
+  struct stat now {};
+  if (fstat(fd_, &now) != 0)
+    return {};
+  return {.device = now.st_dev, .inode = now.st_ino};
+}
+
 bool SourceFile::HasPdfHeader() const {
   constexpr std::string_view kHeader = "%PDF-";
   char start[1024];

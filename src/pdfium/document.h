@@ -14,6 +14,7 @@
 
 #include "src/pdfium/engine_error.h"
 #include "src/pdfium/loaded_pages.h"
+#include "src/pdfium/new_file.h"
 #include "src/pdfium/page_geometry.h"
 #include "src/pdfium/pdfium_api.h"
 #include "src/pdfium/records.h"
@@ -47,6 +48,10 @@ class SourceFile {
   FpdfFileAccess* access() { return &access_; }
   // The file still has the size and modification time it had at open.
   bool Unchanged() const;
+  // The file as it was opened.
+  FileIdentity identity() const;
+  // Its length in bytes when it was opened.
+  uint64_t size() const { return access_.file_length; }
   // Reads fail once `budget` has run out, until it is set to null; the budget outlives its use.
   void LimitReads(ReadBudget* budget) { budget_ = budget; }
   // "%PDF-" is somewhere in the first 1,024 bytes, where readers look for a PDF's header.
@@ -96,6 +101,13 @@ class OpenDocument {
 
   FpdfDocument document() const { return document_.get(); }
   FpdfForm form() const { return form_.get(); }
+  // The document's file is as it was at open (see SourceFile::Unchanged), and which file it is.
+  bool SourceUnchanged() const { return file_->Unchanged(); }
+  FileIdentity SourceIdentity() const { return file_->identity(); }
+  // The file's length at open, and the engine's access record to it (for a second reader of the
+  // same bytes, such as an availability check; valid while the document is open).
+  uint64_t SourceSize() const { return file_->size(); }
+  FpdfFileAccess* SourceAccess() { return file_->access(); }
 
   // Page `index`, from the kept pages or loaded afresh: PageIndexOutOfBounds at or beyond the
   // listed pages, a FileError engine failure once the file has been rewritten (a page, even a

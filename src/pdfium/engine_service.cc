@@ -2,6 +2,10 @@
 
 #include <memory>
 
+#include "src/pdfium/annotations/attachments.h"
+#include "src/pdfium/annotations/document_properties.h"
+#include "src/pdfium/annotations/page_annotations.h"
+#include "src/pdfium/forms/save_copy.h"
 #include "src/pdfium/library.h"
 #include "src/pdfium/open_failure.h"
 #include "src/pdfium/page_labels.h"
@@ -56,6 +60,7 @@ void EngineService::Handle(OpenRequest& request) {
   // Registered before answering, so it stays open even if nobody takes the answer.
   Close(request.id);
   registry_[request.id] = std::move(*doc);
+  paths_[request.id] = request.path;
   request.reply.Send(std::move(info));
 }
 
@@ -66,7 +71,9 @@ void EngineService::Handle(CloseRequest& request) {
 
 void EngineService::Close(DocumentId id) {
   registry_.erase(id);
+  paths_.erase(id);
   search_texts_.Drop(id);
+  forms_.erase(id);
 }
 
 void EngineService::Handle(OutlineRequest& request) {
@@ -99,6 +106,36 @@ void EngineService::Handle(OutlineTargetRequest& request) {
     request.reply.Send(ReadOutlineTarget(*doc, request.path));
 }
 
+void EngineService::Handle(PageAnnotationsRequest& request) {
+  if (OpenDocument* doc = Lookup(request))
+    request.reply.Send(ReadPageAnnotations(*doc, request.page));
+}
+
+void EngineService::Handle(AttachmentsRequest& request) {
+  if (OpenDocument* doc = Lookup(request))
+    request.reply.Send(ListAttachments(*doc, request.first_page, request.listed_before));
+}
+
+void EngineService::Handle(SaveAttachmentRequest& request) {
+  OpenDocument* doc = Lookup(request);
+  if (!doc)
+    return;
+  // No open document's file is ever written over, whichever document the file comes from.
+  std::vector<FileIdentity> open;
+  for (const auto& [id, entry] : registry_)
+    open.push_back(entry->SourceIdentity());
+  Result<void> saved = SaveAttachment(*doc, request.index, request.path, open);
+  if (!saved)
+    request.reply.Send(Fail(std::move(saved.error())));
+  else
+    request.reply.Send(std::monostate{});
+}
+
+void EngineService::Handle(PropertiesRequest& request) {
+  if (OpenDocument* doc = Lookup(request))
+    request.reply.Send(ReadDocumentProperties(*doc));
+}
+
 void EngineService::Handle(SearchRequest& request) {
   if (OpenDocument* doc = Lookup(request)) {
     const SearchQuery query{
@@ -106,6 +143,27 @@ void EngineService::Handle(SearchRequest& request) {
     request.reply.Send(SearchPages(*doc, {.cache = search_texts_, .id = request.id}, query,
                                    request.first, request.count));
   }
+}
+
+void EngineService::Handle(FormFieldsRequest& request) {
+  if (OpenDocument* doc = Lookup(request))
+    request.reply.Send(forms_[request.id].Fields(*doc));
+}
+
+void EngineService::Handle(SetFormValueRequest& request) {
+  if (OpenDocument* doc = Lookup(request))
+    request.reply.Send(forms_[request.id].SetValue(*doc, request.name, request.value));
+}
+
+void EngineService::Handle(SaveCopyRequest& request) {
+  OpenDocument* doc = Lookup(request);
+  if (!doc)
+    return;
+  // No open document's file is ever written over, this one's or another's.
+  std::vector<FileIdentity> open_files;
+  for (const auto& [id, open] : registry_)
+    open_files.push_back(open->SourceIdentity());
+  request.reply.Send(SaveDocumentCopy(*doc, request.path, open_files));
 }
 
 namespace {
@@ -141,6 +199,21 @@ void EngineService::Handle(RegionRenderRequest& request) {
   FinishRender(RenderRegion(*doc, request.page, request.region,
                             request.night ? PageStyle::kNight : PageStyle::kDay),
                request.reply, request.page);
+}
+
+void EngineService::Handle(DocumentInfoRequest& request) {
+  if (OpenDocument* doc = Lookup(request)) {
+    request.reply.Send(DocumentInfo{.id = request.id,
+                                    .path = paths_[request.id],
+                                    .title = doc->Title(),
+                                    .pages = doc->pages()});
+  }
+}
+
+void EngineService::Handle(PrintPageRequest& request) {
+  if (OpenDocument* doc = Lookup(request))
+    request.reply.Send(
+        RenderPage(*doc, request.page, request.width, /*quarter_turns=*/0, PageStyle::kPrint));
 }
 
 void EngineService::FinishRender(Result<RenderedPage> rendered,

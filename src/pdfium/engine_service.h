@@ -2,10 +2,12 @@
 #define PELLAM_PDFIUM_ENGINE_SERVICE_H_
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "src/pdfium/document.h"
 #include "src/pdfium/encode_thread.h"
+#include "src/pdfium/forms/form_fields.h"
 #include "src/pdfium/page_requests.h"
 #include "src/pdfium/search_text_cache.h"
 #include "src/pdfium/slow_documents.h"
@@ -33,9 +35,18 @@ class EngineService : public RequestHandler {
   void Handle(PageLinksRequest& request);
   void Handle(PageLabelsRequest& request);
   void Handle(OutlineTargetRequest& request);
+  void Handle(PageAnnotationsRequest& request);
+  void Handle(AttachmentsRequest& request);
+  void Handle(SaveAttachmentRequest& request);
+  void Handle(PropertiesRequest& request);
   void Handle(SearchRequest& request);
   void Handle(RenderRequest& request);
   void Handle(RegionRenderRequest& request);
+  void Handle(FormFieldsRequest& request);
+  void Handle(SetFormValueRequest& request);
+  void Handle(SaveCopyRequest& request);
+  void Handle(DocumentInfoRequest& request);
+  void Handle(PrintPageRequest& request);
 
   // Answers a render: its error, or its pixels finished and encoded beside the worker.
   void FinishRender(Result<RenderedPage> rendered, Reply<PngBytes>& reply, uint64_t page);
@@ -44,7 +55,7 @@ class EngineService : public RequestHandler {
   template <typename Req>
   OpenDocument* Lookup(Req& request);
 
-  // Closes document `id`, if open, and forgets its search texts.
+  // Closes document `id`, if open, and forgets its search texts and form.
   void Close(DocumentId id);
 
   // The texts of a whole large manual fit several times over.
@@ -54,7 +65,9 @@ class EngineService : public RequestHandler {
   // are closed, since they hold only plain pixels.
   EncodeThread encoder_;
   std::unordered_map<DocumentId, std::unique_ptr<OpenDocument>> registry_;
+  std::unordered_map<DocumentId, std::string> paths_;  // as each open asked for it
   SearchTextCache search_texts_{kSearchTextBytes};
+  std::unordered_map<DocumentId, DocumentForm> forms_;  // read on first use
   std::unique_ptr<SlowDocuments> slow_;
 };
 

@@ -11,6 +11,7 @@
 #include "src/pdfium/document.h"
 #include "src/pdfium/night_colours.h"
 #include "src/pdfium/records.h"
+#include "src/pdfium/rendered_page.h"
 #include "src/pdfium/requests.h"
 #include "src/pdfium/result.h"
 #include "src/pdfium/search_text_cache.h"
@@ -60,23 +61,14 @@ Result<std::vector<SearchHit>> SearchPages(OpenDocument& doc,
                                            uint64_t first,
                                            uint64_t count);
 
-// How a page image is drawn: as the document has it, or in night colours with its pictures kept.
-enum class PageStyle { kDay, kNight };
+// How a page image is drawn: as the document has it, in night colours with its pictures kept, or
+// for a printer: annotations as they print (those marked not to print left out), pixels B, G, R,
+// A as cairo lays them out.
+enum class PageStyle { kDay, kNight, kPrint };
 
 // A page whose pictures cover at least this share of it (a scanned page) is turned into night
 // colours whole, pictures and all, so that its text reads light on dark like the rest.
 inline constexpr double kMostlyPicturesShare = 0.7;
-
-// Pixels of one rendered page, R, G, B, A per pixel, `stride` bytes a row.
-struct RenderedPage {
-  std::unique_ptr<uint8_t[]> rgba;
-  uint32_t width = 0;
-  uint32_t height = 0;
-  size_t stride = 0;
-  // Set for a page rendered in the night style, whose pixels are still as by day: the picture
-  // areas to keep as they are when FinishPageStyle draws the rest in night colours.
-  std::optional<std::vector<PixelRect>> night_kept;
-};
 
 // Renders `page` exactly `width` pixels wide on white, turned clockwise by `quarter_turns`
 // (0 to 3) beyond its own rotation; the error text on failure. For the night style the pixels

@@ -109,6 +109,27 @@ struct PageLink {
 // without page labels.
 using PageLabels = std::optional<std::vector<std::optional<std::string>>>;
 
+// The kinds of form field a widget belongs to.
+enum class FieldKind { kText, kCheckbox, kRadio, kCombo, kList, kButton, kSignature };
+
+// One widget of a form field: where it sits (fractions of the displayed page, like HitRect) and
+// the state of its field.
+struct FormField {
+  std::string name;  // the field's full name, parent names joined with "."
+  FieldKind kind = FieldKind::kText;
+  uint64_t page = 0;
+  HitRect rect;
+  // The field's value as text: "Off" or the on-state's name for checkboxes and radio buttons, the
+  // chosen option of a combo or list box (or the typed text of an editable combo box).
+  std::string value;
+  std::vector<std::string> options;  // the choices of a combo or list box, in order
+  std::string export_value;          // this widget's on-state name (checkboxes, radio buttons)
+  bool read_only = false;
+  bool required = false;
+  bool multiline = false;
+  std::optional<uint32_t> max_length;  // characters a text field takes; none: no limit
+};
+
 }  // namespace pellam
 
 #endif  // PELLAM_PDFIUM_RECORDS_H_

@@ -124,9 +124,10 @@ Result<RenderedPage> RenderPage(OpenDocument& doc,
   Result<ScopedBitmap> bitmap = NewWhiteBitmap(index, W, H, rendered);
   if (!bitmap)
     return Fail(std::move(bitmap.error()));
-  pdfium.FPDF_RenderPageBitmap(bitmap->get(), page->get(), 0, 0, W, H, turns, kRenderFlags);
+  const int flags = style == PageStyle::kPrint ? kPrintRenderFlags : kRenderFlags;
+  pdfium.FPDF_RenderPageBitmap(bitmap->get(), page->get(), 0, 0, W, H, turns, flags);
   if (FpdfForm form = doc.form())
-    pdfium.FPDF_FFLDraw(form, bitmap->get(), page->get(), 0, 0, W, H, turns, kRenderFlags);
+    pdfium.FPDF_FFLDraw(form, bitmap->get(), page->get(), 0, 0, W, H, turns, flags);
 
   rendered.width = static_cast<uint32_t>(pdfium.FPDFBitmap_GetWidth(bitmap->get()));
   rendered.height = static_cast<uint32_t>(pdfium.FPDFBitmap_GetHeight(bitmap->get()));
@@ -150,8 +151,8 @@ Result<RenderedPage> RenderPage(OpenDocument& doc,
                                upright_width, upright_height, turns),
                      rendered.width, rendered.height);
   }
-  // The reverse-byte-order flag makes the engine write R, G, B, A: the pixels are ready as they
-  // are.
+  // The reverse-byte-order flag makes the engine write R, G, B, A (without it, for a printer,
+  // B, G, R, A): the pixels are ready as they are.
   return rendered;
 }
 

@@ -16,6 +16,8 @@ namespace pellam {
 
 // What every page image is drawn with: annotations shown, pixels written R, G, B, A.
 inline constexpr int kRenderFlags = kFpdfRenderAnnotations | kFpdfRenderReverseByteOrder;
+// What a page is drawn with for a printer: annotations as they print, pixels B, G, R, A.
+inline constexpr int kPrintRenderFlags = kFpdfRenderAnnotations | kFpdfRenderPrinting;
 
 // Rounds half away from zero and saturates into int; NaN becomes 0.
 int RoundToInt(float value);

@@ -8,7 +8,9 @@
 #include <variant>
 #include <vector>
 
+#include "src/pdfium/annotations/annotation_records.h"
 #include "src/pdfium/records.h"
+#include "src/pdfium/rendered_page.h"
 #include "src/pdfium/reply.h"
 #include "src/pdfium/search_folding.h"
 
@@ -66,6 +68,34 @@ struct OutlineTargetRequest {
   std::vector<uint64_t> path;
 };
 
+// The page's annotations that carry text for a reader.
+struct PageAnnotationsRequest {
+  Reply<std::vector<Annotation>> reply{};
+  DocumentId id = 0;
+  uint64_t page = 0;
+};
+
+// One stretch of the document's attached files (ListAttachments).
+struct AttachmentsRequest {
+  Reply<AttachmentBatch> reply{};
+  DocumentId id = 0;
+  uint64_t first_page = 0;
+  size_t listed_before = 0;
+};
+
+// Writes attached file `index` of the listing to a new file at `path`.
+struct SaveAttachmentRequest {
+  Reply<std::monostate> reply{};
+  DocumentId id = 0;
+  uint64_t index = 0;
+  std::string path;
+};
+
+struct PropertiesRequest {
+  Reply<DocumentProperties> reply{};
+  DocumentId id = 0;
+};
+
 struct SearchRequest {
   Reply<std::vector<SearchHit>> reply{};
   DocumentId id = 0;
@@ -114,6 +144,43 @@ struct RegionRenderRequest {
   StillWanted still_wanted{};
 };
 
+// The widgets of the document's form (DocumentForm::Fields).
+struct FormFieldsRequest {
+  Reply<std::vector<FormField>> reply{};
+  DocumentId id = 0;
+};
+
+// Sets one field's value (DocumentForm::SetValue); answers the field's widgets as they now are.
+struct SetFormValueRequest {
+  Reply<std::vector<FormField>> reply{};
+  DocumentId id = 0;
+  std::string name;
+  std::string value;
+};
+
+// Writes the document with its current values to a new file (SaveDocumentCopy).
+struct SaveCopyRequest {
+  Reply<void> reply{};
+  DocumentId id = 0;
+  std::string path;
+};
+
+// What the open of a document answered (its path as it was asked for), again.
+struct DocumentInfoRequest {
+  Reply<DocumentInfo> reply{};
+  DocumentId id = 0;
+};
+
+// A page drawn for a printer, `width` pixels wide (its height as the page's proportions give),
+// upright as the page shows itself, never in night colours; the pixels are answered as they are,
+// not encoded.
+struct PrintPageRequest {
+  Reply<RenderedPage> reply{};
+  DocumentId id = 0;
+  uint64_t page = 0;
+  uint32_t width = 0;  // from 1; the sender keeps the bitmap within its memory bound
+};
+
 using EngineRequest = std::variant<OpenRequest,
                                    CloseRequest,
                                    OutlineRequest,
@@ -122,9 +189,18 @@ using EngineRequest = std::variant<OpenRequest,
                                    PageLinksRequest,
                                    PageLabelsRequest,
                                    OutlineTargetRequest,
+                                   PageAnnotationsRequest,
+                                   AttachmentsRequest,
+                                   SaveAttachmentRequest,
+                                   PropertiesRequest,
                                    SearchRequest,
                                    RenderRequest,
-                                   RegionRenderRequest>;
+                                   RegionRenderRequest,
+                                   FormFieldsRequest,
+                                   SetFormValueRequest,
+                                   SaveCopyRequest,
+                                   DocumentInfoRequest,
+                                   PrintPageRequest>;
 
 }  // namespace pellam
 

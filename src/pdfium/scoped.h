@@ -26,6 +26,9 @@ struct BitmapDeleter {
   void operator()(fpdf_bitmap_t* b) const { Pdfium().FPDFBitmap_Destroy(b); }
 };
 
+struct AnnotationDeleter {
+  void operator()(fpdf_annotation_t* a) const { Pdfium().FPDFPage_CloseAnnot(a); }
+};
 struct WebLinksDeleter {
   void operator()(fpdf_pagelink_t* l) const { Pdfium().FPDFLink_CloseWebLinks(l); }
 };
@@ -34,6 +37,7 @@ using ScopedDocument = std::unique_ptr<fpdf_document_t, DocumentDeleter>;
 using ScopedForm = std::unique_ptr<fpdf_form_handle_t, FormDeleter>;
 using ScopedTextPage = std::unique_ptr<fpdf_textpage_t, TextPageDeleter>;
 using ScopedBitmap = std::unique_ptr<fpdf_bitmap_t, BitmapDeleter>;
+using ScopedAnnotation = std::unique_ptr<fpdf_annotation_t, AnnotationDeleter>;
 using ScopedWebLinks = std::unique_ptr<fpdf_pagelink_t, WebLinksDeleter>;
 
 }  // namespace pellam

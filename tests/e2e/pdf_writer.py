@@ -1,5 +1,6 @@
 """A tiny PDF writer for the end-to-end fixtures: pages of given sizes with a line of text each,
-an optional nested outline whose entries point at pages, link annotations and page labels."""
+an optional nested outline whose entries point at pages, link and other annotations, page labels,
+embedded files and an information dictionary."""
 from __future__ import annotations
 
 from dataclasses import dataclass, field
@@ -44,6 +45,23 @@ class _Objects:
         return number
 
 
+def _assemble(objects: _Objects, catalog: int, info: int | None = None) -> bytes:
+    """The file: the objects in order, an exact cross-reference table and the trailer."""
+    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for number, body in enumerate(objects.bodies, start=1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(offsets) + 1)
+    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
+    trailer = f"<< /Size {len(offsets) + 1} /Root {catalog} 0 R"
+    if info:
+        trailer += f" /Info {info} 0 R"
+    out += f"trailer\n{trailer} >>\nstartxref\n{xref}\n%%EOF\n".encode()
+    return bytes(out)
+
+
 def _stream(data: bytes) -> bytes:
     return b"<< /Length %d >>\nstream\n" % len(data) + data + b"\nendstream"
 
@@ -85,6 +103,29 @@ def _link_annotation(link: Link, pages: list[int]) -> str:
     return f"<< /Type /Annot /Subtype /Link /Rect [{rect}] /Border [0 0 0] {body} >>"
 
 
+@dataclass
+class Attached:
+    """A file embedded in the document, listed in its name tree unless only an annotation
+    refers to it."""
+    name: str
+    data: bytes
+    description: str | None = None
+    in_name_tree: bool = True
+
+
+def _write_files(objects: _Objects, files: list[Attached]) -> list[int]:
+    """Writes each file's stream and file specification; the specifications' numbers."""
+    specs = []
+    for attached in files:
+        stream = objects.add(b"<< /Type /EmbeddedFile /Length %d /Params << /Size %d >> >>\n"
+                             b"stream\n" % (len(attached.data), len(attached.data))
+                             + attached.data + b"\nendstream")
+        desc = f" /Desc {_text(attached.description)}" if attached.description else ""
+        specs.append(objects.add(f"<< /Type /Filespec /F {_text(attached.name)} "
+                                 f"/UF {_text(attached.name)} /EF << /F {stream} 0 R >>{desc} >>"))
+    return specs
+
+
 def _lines_content(lines: list[str], height: float) -> bytes:
     """Lines of 24 pt text 36 pt apart, the first one's baseline 108 pt below the top, in
     Windows-1252."""
@@ -96,12 +137,17 @@ def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None
               outline: list[Bookmark] | None = None, shared_text: str | None = None,
               page_lines: list[list[str]] | None = None,
               links: dict[int, list[Link]] | None = None, page_labels: str | None = None,
-              pictures: dict[int, list[Picture]] | None = None) -> Path:
+              pictures: dict[int, list[Picture]] | None = None,
+              annotations: dict[int, list[str]] | None = None,
+              files: list[Attached] | None = None, info: str = "") -> Path:
     """Writes a PDF with one page per (width, height) in points. Each page shows "Page N" (or
     `shared_text` on every page, which keeps very long documents small, or its own lines from
     `page_lines`, which may hold any character of Windows-1252 such as "é"), drawn over the page's `pictures` (by 0-based page index). `links` gives pages
     their link annotations by page index; `page_labels` is written verbatim as the catalog's
-    /PageLabels."""
+    /PageLabels. `annotations` gives pages further annotations, each the inside of its dictionary
+    ("/Subtype /Text /Rect [...] /Contents (...)"), where "{annot K}" becomes a reference to the
+    page's K-th one and "{file K}" to the K-th of `files`; `files` are listed in the catalog's
+    embedded-files name tree (unless told not to be). `info` is written into the information dictionary after /Title."""
     objects = _Objects()
     catalog = objects.reserve()
     page_tree = objects.reserve()
@@ -110,6 +156,7 @@ def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None
     shared = None
     if shared_text is not None:
         shared = objects.add(_stream(f"BT /F1 24 Tf 36 36 Td {_text(shared_text)} Tj ET".encode()))
+    specs = _write_files(objects, files or [])
     pages = [objects.reserve() for _ in sizes]
     for index, (width, height) in enumerate(sizes):
         if page_lines is not None:
@@ -118,6 +165,14 @@ def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None
             content = shared or objects.add(_stream(
                 f"BT /F1 36 Tf 72 {height - 108:g} Td {_text(f'Page {index + 1}')} Tj ET".encode()))
         annots = [objects.add(_link_annotation(link, pages)) for link in (links or {}).get(index, [])]
+        own = [objects.reserve() for _ in (annotations or {}).get(index, [])]
+        for number, body in zip(own, (annotations or {}).get(index, [])):
+            for k, ref in enumerate(own):
+                body = body.replace(f"{{annot {k}}}", f"{ref} 0 R")
+            for k, ref in enumerate(specs):
+                body = body.replace(f"{{file {k}}}", f"{ref} 0 R")
+            objects.set(number, f"<< /Type /Annot {body} >>")
+        annots += own
         annots_entry = f" /Annots [{' '.join(f'{a} 0 R' for a in annots)}]" if annots else ""
         xobjects, contents = "", f"{content} 0 R"
         drawn = (pictures or {}).get(index, [])
@@ -149,20 +204,13 @@ def write_pdf(path: Path, sizes: list[tuple[float, float]], *, title: str | None
         catalog_entries += f" /Outlines {root} 0 R"
     if page_labels:
         catalog_entries += f" /PageLabels {page_labels}"
+    if files:
+        names = " ".join(f"{_text(f.name)} {spec} 0 R" for f, spec in zip(files, specs)
+                         if f.in_name_tree)
+        catalog_entries += f" /Names << /EmbeddedFiles << /Names [{names}] >> >>"
     objects.set(catalog, f"<< {catalog_entries} >>")
-    info = objects.add(f"<< /Title {_text(title)} >>") if title else None
+    title_entry = f"/Title {_text(title)} " if title else ""
+    info = objects.add(f"<< {title_entry}{info} >>") if title or info else None
 
-    out = bytearray(b"%PDF-1.7\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for number, body in enumerate(objects.bodies, start=1):
-        offsets.append(len(out))
-        out += b"%d 0 obj\n" % number + body + b"\nendobj\n"
-    xref = len(out)
-    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(offsets) + 1)
-    out += b"".join(b"%010d 00000 n \n" % offset for offset in offsets)
-    trailer = f"<< /Size {len(offsets) + 1} /Root {catalog} 0 R"
-    if info:
-        trailer += f" /Info {info} 0 R"
-    out += f"trailer\n{trailer} >>\nstartxref\n{xref}\n%%EOF\n".encode()
-    path.write_bytes(bytes(out))
+    path.write_bytes(_assemble(objects, catalog, info))
     return path

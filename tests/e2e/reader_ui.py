@@ -3,6 +3,7 @@ shows. Clicks and keys go through WebDriver, so they arrive as real input events
 from __future__ import annotations
 
 import struct
+import subprocess
 import time
 import zlib
 from pathlib import Path
@@ -150,3 +151,35 @@ def png_pixels(data: bytes):
         previous = line
     return width, height, [[tuple(row[x * channels:x * channels + 3]) for x in range(width)]
                            for row in rows]
+
+
+# The desktop's own windows (the print dialog), as the X server shows them
+
+def window_ids(env: dict, title: str) -> list[str]:
+    """The shown windows titled exactly `title` on `env`'s display."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                           env=env, capture_output=True, text=True)
+    return found.stdout.split()
+
+
+def wait_for_window(env: dict, title: str, shown: bool = True, timeout: float = 30) -> list[str]:
+    deadline = time.monotonic() + timeout
+    while bool(ids := window_ids(env, title)) != shown:
+        assert time.monotonic() < deadline, f"window {title!r} {'never came' if shown else 'stays'}"
+        time.sleep(0.2)
+    return ids
+
+
+def desktop_keys(env: dict, window: str, *names: str) -> None:
+    """Real key presses (XTest) into `window`, which gets the focus first."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], env=env, check=True)
+    for name in names:
+        subprocess.run(["xdotool", "key", name], env=env, check=True)
+        time.sleep(0.4)
+
+
+def close_print_dialog(app: App) -> None:
+    """Waits for the desktop's print dialog over the reader and cancels it with Escape."""
+    [dialog] = wait_for_window(app.env, "Print")
+    desktop_keys(app.env, dialog, "Escape")
+    wait_for_window(app.env, "Print", shown=False)

@@ -60,19 +60,20 @@ def test_f10_opens_the_main_menu_and_escape_closes_it(launch, document):
     app.execute("document.querySelector('.viewer').focus()")
     press(app, [F10])
     app.wait_until(lambda: app.execute("return !!document.querySelector('[role=menu]')"))
-    assert menu_labels(app) == ["Open…", "Print…", "Rotate left", "Rotate right", "Two pages",
-                                "Cover", "Presentation", "Full screen", "Night mode",
-                                "Keyboard shortcuts", "About Pellam PDF"]
+    assert menu_labels(app) == ["Open…", "Save a copy…", "Print…", "Document properties",
+                                "Rotate left", "Rotate right", "Two pages", "Cover",
+                                "Presentation", "Full screen", "Night mode", "Keyboard shortcuts",
+                                "About Pellam PDF"]
     roles = app.execute("return [...document.querySelectorAll('[role=menu] button')]"
                         ".map((b) => b.getAttribute('role'))")
     assert set(roles) == {"menuitem", "menuitemcheckbox"}
-    press(app, [ARROW_DOWN], [ARROW_DOWN])
+    press(app, [ARROW_DOWN], [ARROW_DOWN], [ARROW_DOWN], [ARROW_DOWN])
     assert app.execute("return document.activeElement.textContent").startswith("Rotate left")
     press(app, [ESCAPE])
     app.wait_until(lambda: not app.execute("return !!document.querySelector('[role=menu]')"))
     assert app.execute("return document.activeElement.getAttribute('aria-label')") == "Main menu"
     # Chosen with the keys: Enter on "Two pages" sets the pages side by side.
-    press(app, [F10], [ARROW_DOWN], [ARROW_DOWN], [ARROW_DOWN], [ARROW_DOWN], ["\ue007"])
+    press(app, [F10], *[[ARROW_DOWN]] * 6, ["\ue007"])
     app.wait_until(lambda: app.execute(
         "const [a, b] = [2, 3].map((n) => document.querySelector(`.page[data-page=\"${n}\"]`)"
         ".getBoundingClientRect().top); return a === b"))

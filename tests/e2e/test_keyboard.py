@@ -5,7 +5,8 @@ import pytest
 
 from conftest import OUTLINE
 from pdf_writer import write_pdf
-from reader_ui import click, drop_files, page_number, press, type_text, wait_for_page
+from reader_ui import (click, close_print_dialog, drop_files, page_number, press, type_text,
+                       wait_for_page)
 
 KEYS = {"Tab": "\ue004", "ArrowLeft": "\ue012", "ArrowUp": "\ue013", "ArrowRight": "\ue014",
         "ArrowDown": "\ue015", "PageDown": "\ue00f"}
@@ -41,8 +42,7 @@ def leave_page_box(app, key):
     (lambda app: leave_page_box(app, "Enter"), 5),
     (lambda app: leave_page_box(app, "Escape"), 1),  # the box shows the current page again
     (lambda app: (press(app, ["Control", "f"]), type_text(app, "np"), press(app, ["Escape"])), 1),
-    (lambda app: (press(app, ["Control", "p"]),
-                  app.wait_until(lambda: focused(app) != "viewer"), press(app, ["Escape"])), 1),
+    (lambda app: (press(app, ["Control", "p"]), close_print_dialog(app)), 1),
 ], ids=["page box, Enter", "page box, Escape", "find bar, Escape", "print dialog, Escape"])
 def test_keys_act_on_the_pages_after_leaving_a_control(reader, enter_and_leave, page):
     enter_and_leave(reader)

@@ -76,9 +76,10 @@ def manual(tmp_path_factory):
         [BODY + ["Heading six"], ["Page 7"], ["Appendix A"]]
     return write_pdf(
         tmp_path_factory.mktemp("manual") / "manual.pdf", [(612, 792)] * 8, page_lines=lines,
-        links={0: [Link(_line(1), f"/Dest [{{page 5}} /XYZ 0 {heading_top} null]"),
-                   Link(_line(2), "/A << /S /GoTo /D [{page 7} /Fit] >>"),
-                   Link(_line(3), "/A << /S /URI /URI (javascript:alert\\(1\\)) >>")]},
+        # Listed out of their order on the page, as files often do.
+        links={0: [Link(_line(3), "/A << /S /URI /URI (javascript:alert\\(1\\)) >>"),
+                   Link(_line(1), f"/Dest [{{page 5}} /XYZ 0 {heading_top} null]"),
+                   Link(_line(2), "/A << /S /GoTo /D [{page 7} /Fit] >>")]},
         page_labels="<< /Nums [0 << /S /r >> 2 << /S /D >> 7 << /P (A-) /S /D >>] >>")
 
 
@@ -228,3 +229,34 @@ def test_resting_on_a_contents_link_previews_its_destination(handled, manual):
     assert (after["page"], after["count"], after["top"]) == (before["page"], before["count"], before["top"])
     assert app.execute(back) == back_before
     app.command("DELETE", "/actions")
+
+
+def test_tab_visits_the_links_in_view_in_reading_order_and_enter_follows(handled, manual):
+    from reader_ui import drop_files, press
+    app, _opened = handled
+    drop_files(app, manual)
+    _link(app, "https://pellam.example/guide")
+    app.execute("document.querySelector('.viewer').focus()")
+    focused = "const a = document.activeElement; return a && a.classList.contains('link') ? a.title : null"
+    tab, shift = "\ue004", "Shift"
+
+    order = []
+    for _ in range(4):
+        press(app, [tab])
+        order.append(app.execute(focused))
+    assert order == ["Go to page 4 (6)", "Go to page A-1 (8)", "javascript:alert(1)",
+                     "https://pellam.example/guide"]
+    # Past the links of the page in view, Tab leaves the pages (no link of a later page).
+    press(app, [tab])
+    assert app.execute(focused) is None
+
+    for _ in range(4):
+        press(app, [shift, tab])
+    assert app.execute(focused) == "Go to page 4 (6)"
+    # The focused link previews its destination after the same rest as the pointer.
+    app.wait_until(lambda: (_preview(app) or {}).get("text") == "Page 4 (6)", timeout=10)
+    assert _view(app)["page"] == "i"
+
+    press(app, ["Enter"])
+    app.wait_until(lambda: _view(app)["page"] == "4", timeout=20)
+    assert _preview(app) is None

@@ -169,7 +169,8 @@ def test_the_context_menu_is_the_readers_own(launch, manual):
     right_click(app, *page)
     app.wait_until(lambda: menu_items(app) is not None)
     items = menu_items(app)
-    assert items == ["Select all", "Back", "Forward", "Rotate left", "Rotate right"]
+    assert items == ["Select all", "Back", "Forward", "Rotate left", "Rotate right",
+                     "Document properties"]
     press(app, ["Escape"])
     app.wait_until(lambda: menu_items(app) is None)
 

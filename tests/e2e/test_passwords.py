@@ -8,7 +8,6 @@ import pytest
 from harness import BridgeError
 from pdf_writer import write_pdf
 from reader_ui import button, click, press, type_text, wait_for_active_tab
-from test_print import dialog_text, install_recorder, open_dialog
 
 USER = "user-secret"
 OWNER = "owner-secret"
@@ -83,16 +82,6 @@ def test_the_form_asks_and_the_right_password_shows_the_pages(launch, pdfs):
     type_text(app, "Page 2")
     app.wait_until(lambda: app.execute(
         "return document.querySelector('.find-status').textContent") == "1 of 1", timeout=20)
-
-    # Print gets every page's image from the decrypted document.
-    install_recorder(app)
-    open_dialog(app)
-    click(app, ".print-buttons .primary")
-    app.wait_until(lambda: "Waiting for the print dialog…" in (dialog_text(app) or ""), timeout=60)
-    [printed] = app.execute("return window.__prints")
-    widths = [width for _box, images in printed["pages"] for _src, width, _height in images]
-    assert len(widths) == 3 and all(width > 0 for width in widths)
-    app.execute("window.dispatchEvent(new Event('afterprint'))")
 
     assert all(USER not in value for value in storage(app).values())
 

@@ -1,234 +1,192 @@
-"""Print: the dialog prepares the chosen pages as images at print resolution in a print-only part
-of the page, hands over to the web view's print, and removes it all again. The web view's print
-function is replaced by a recorder, except in the last test, which prints to a file through the
-system print dialog."""
+"""Printing through the desktop's print system. `--print-to` prints a file into a PDF through the
+same print path as the dialog, without a window (no display at all in these tests); Ctrl+P and the
+Print button open GTK's print dialog over the reader, whose "Print to File" writes the pages drawn
+at 300 dpi or more, each fitted to its sheet."""
+import hashlib
+import os
 import re
 import shutil
 import subprocess
 import time
+from pathlib import Path
 
 import pytest
 
-from harness import program_environment, program_path, stop_process
+from harness import BridgeError, program_environment, program_path, stop_process
 from pdf_writer import write_pdf
-from reader_ui import button, click, drop_files, press, type_text
+from reader_ui import (button, choose_from_menu, click, close_print_dialog, desktop_keys, drop_files, press,
+                       wait_for_window, window_ids)
 
 A4 = (595.28, 841.89)
-# 41 pages: page 2 is A4 and page 3 letter landscape; the rest are letter.
-SIZES = [(612, 792), A4, (792, 612)] + [(612, 792)] * 38
+LETTER = (612, 792)
+LETTER_LANDSCAPE = (792, 612)
+MIXED = [LETTER, LETTER_LANDSCAPE, A4]
 
-# The recorder: notes what is in the page when printing starts. A print the user confirms
-# starts with "beforeprint" at once, as in the web view; the test sends "afterprint" when it has
-# looked. A cancelled system dialog sends neither.
-RECORDER = """
-    window.__prints = [];
-    window.print = () => {
-      const root = document.getElementById('print-root');
-      const style = document.getElementById('print-page-size');
-      window.__prints.push({
-        attached: !!root && root.parentElement === document.body &&
-                  !!style && style.parentElement === document.head,
-        size: style && style.textContent,
-        pages: root && [...root.children].map((box) => [box.className,
-          [...box.querySelectorAll('img')].map((img) => [img.src, img.naturalWidth,
-                                                         img.naturalHeight])]),
-      });
-      if (arguments[0] !== 'cancel') window.dispatchEvent(new Event('beforeprint'));
-    };"""
+needs_poppler = pytest.mark.skipif(not shutil.which("pdfimages") or not shutil.which("pdfinfo"),
+                                   reason="needs pdfimages and pdfinfo (poppler-utils)")
 
 
-def install_recorder(app, mode="print"):
-    app.execute(RECORDER.replace("arguments[0]", repr(mode)))
+def print_to(output: Path, document: Path, *options: str) -> subprocess.CompletedProcess:
+    """The program's window-less print, with no display to open a window on."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    return subprocess.run([str(program_path()), "--print-to", str(output), *options,
+                           str(document)], env=env, capture_output=True, text=True, timeout=120)
 
 
-@pytest.fixture(scope="module")
-def pdf(tmp_path_factory):
-    return write_pdf(tmp_path_factory.mktemp("print") / "forty-one.pdf", SIZES)
+def sheets(pdf: Path) -> list[tuple[float, float]]:
+    """The size in points of each sheet of a PDF."""
+    count = int(re.search(r"^Pages:\s+(\d+)", subprocess.run(
+        ["pdfinfo", str(pdf)], capture_output=True, text=True, check=True).stdout, re.M)[1])
+    listing = subprocess.run(["pdfinfo", "-f", "1", "-l", str(count), str(pdf)],
+                             capture_output=True, text=True, check=True).stdout
+    return [(float(w), float(h))
+            for w, h in re.findall(r"^Page\s+\d+ size:\s+([\d.]+) x ([\d.]+)", listing, re.M)]
 
 
-@pytest.fixture(scope="module")
-def reader(app, pdf):
-    drop_files(app, pdf)
-    return app
+def images(pdf: Path) -> list[dict]:
+    """Each image of a PDF: its sheet, pixel size and resolution, and its size in points."""
+    rows = subprocess.run(["pdfimages", "-list", str(pdf)], capture_output=True, text=True,
+                          check=True).stdout.splitlines()[2:]
+    found = []
+    for row in rows:
+        cells = row.split()
+        width, height, x_ppi, y_ppi = int(cells[3]), int(cells[4]), int(cells[12]), int(cells[13])
+        found.append({"sheet": int(cells[0]), "pixels": (width, height), "ppi": (x_ppi, y_ppi),
+                      "points": (width / x_ppi * 72, height / y_ppi * 72)})
+    return found
 
 
-def dialog_text(app):
-    return app.execute("const d = document.querySelector('.print-dialog'); return d && d.innerText")
+def check_fitted(pdf: Path, pages: list[tuple[float, float]], least_ppi: int = 300) -> None:
+    """One image a sheet, each the page at `least_ppi` or finer, inside its sheet with the page's
+    proportions, and as large as the sheet allows on one side (fitted, turned to suit it)."""
+    drawn = images(pdf)
+    assert [image["sheet"] for image in drawn] == list(range(1, len(pages) + 1))
+    for image, page, sheet in zip(drawn, pages, sheets(pdf)):
+        assert min(image["ppi"]) >= least_ppi, image
+        width, height = image["points"]
+        # ppi are whole numbers: the size in points read back is within a few tenths of a percent.
+        assert width <= sheet[0] * 1.005 and height <= sheet[1] * 1.005, (image, sheet)
+        assert width / height == pytest.approx(page[0] / page[1], rel=0.005), (image, page)
+        assert max(width / sheet[0], height / sheet[1]) == pytest.approx(1, rel=0.005)
+        assert (width > height) == (sheet[0] > sheet[1]), (image, sheet)
 
 
-def leftovers(app):
-    return app.execute("return [...document.querySelectorAll('#print-root, #print-page-size, "
-                       ".print-backdrop')].map((e) => e.id || e.className)")
+def digest(path: Path) -> str:
+    return hashlib.sha256(path.read_bytes()).hexdigest()
 
 
-def open_dialog(app):
-    """Opens the dialog; waits until its first option has the focus, as it does on opening."""
-    click(app, xpath=button("Print"))
-    app.wait_until(lambda: app.execute(
-        "return document.activeElement.closest('label')?.textContent.startsWith('All ')"))
+@pytest.fixture
+def mixed(tmp_path) -> Path:
+    return write_pdf(tmp_path / "mixed.pdf", MIXED)
 
 
-def choose(app, choice):
-    """Picks an option: "all", "current", or a range text typed into the range box."""
-    if choice == "all":
-        click(app, xpath="//label[starts-with(normalize-space(), 'All ')]/input")
-    elif choice == "current":
-        click(app, xpath="//label[starts-with(normalize-space(), 'Current page')]/input")
-    else:
-        click(app, 'input[aria-label="Page range"]')
-        press(app, ["Control", "a"])
-        type_text(app, choice)
+@needs_poppler
+def test_print_to_a_file_fits_every_page_to_a_sheet_of_the_chosen_paper(tmp_path, mixed):
+    before = digest(mixed)
+    output = tmp_path / "a4.pdf"
+    done = print_to(output, mixed, "--paper", "iso_a4")
+    assert done.returncode == 0, done.stderr
+    assert done.stderr == ""
+    # Three A4 sheets: the landscape page turns its sheet instead of shrinking onto it.
+    assert sheets(output) == [(595.276, 841.89), (841.89, 595.276), (595.276, 841.89)]
+    check_fitted(output, MIXED)
+    assert digest(mixed) == before
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["a4.pdf", "mixed.pdf"]
 
 
-def primary_label(app):
-    return app.execute("return document.querySelector('.print-buttons .primary').textContent")
-
-
-def size_rules(width, height):
-    return (f"@page {{ size: {width}pt {height}pt; margin: 0; }}\n"
-            f"@media print {{ .print-page {{ width: {width}pt; height: {height}pt; }} }}")
-
-
-@pytest.mark.parametrize("choice, label, pages, dpi", [
-    ("2-4, 3, 1", "Print 4 pages", [2, 3, 4, 1], 200),
-    ("all", "Print 41 pages", list(range(1, 42)), 150),
-    ("current", "Print 1 page", [1], 200),
+@needs_poppler
+@pytest.mark.parametrize("options, pages, paper", [
+    # The first page's size is the paper without --paper; pages in the order given.
+    ([], MIXED, [LETTER, LETTER_LANDSCAPE, LETTER]),
+    (["--pages", "3, 1-2", "--paper", "letter"], [A4, LETTER, LETTER_LANDSCAPE],
+     [LETTER, LETTER, LETTER_LANDSCAPE]),
+    (["--pages=2", "--paper=A4"], [LETTER_LANDSCAPE], [(A4[1], A4[0])]),
 ])
-def test_chosen_pages_are_prepared_printed_and_removed(reader, choice, label, pages, dpi):
-    install_recorder(reader)
-    open_dialog(reader)
-    choose(reader, choice)
-    assert primary_label(reader) == label
-    click(reader, ".print-buttons .primary")
-    reader.wait_until(lambda: "Waiting for the print dialog…" in (dialog_text(reader) or ""),
-                      timeout=60)
-
-    [printed] = reader.execute("return window.__prints")
-    assert printed["attached"]
-    first = SIZES[pages[0] - 1]
-    assert printed["size"] == size_rules(*(f"{v:g}" for v in first))
-    assert [box for box, _ in printed["pages"]] == ["print-page"] * len(pages)
-    images = [images for _, images in printed["pages"]]
-    assert all(len(i) == 1 for i in images)
-    for page, [[src, width, height]] in zip(pages, images):
-        page_width, page_height = SIZES[page - 1]
-        expected = round(page_width / 72 * dpi)
-        assert re.fullmatch(rf"pdftile://localhost/\d+/{page - 1}\?w={expected}&cache=0", src)
-        assert width == expected
-        assert height == pytest.approx(expected * page_height / page_width, abs=1)
-    if choice == "all":  # the 200/150 dpi rule for a 612-point page
-        assert images[0][0][1] == 1275
-
-    # While the system dialog is up, Escape leaves the reader's dialog alone.
-    press(reader, ["Escape"])
-    assert dialog_text(reader)
-    reader.execute("window.dispatchEvent(new Event('afterprint'))")
-    reader.wait_until(lambda: leftovers(reader) == [])
+def test_print_to_a_file_takes_pages_and_paper(tmp_path, mixed, options, pages, paper):
+    output = tmp_path / "out.pdf"
+    done = print_to(output, mixed, *options)
+    assert done.returncode == 0, done.stderr
+    assert sheets(output) == [pytest.approx(size, abs=0.01) for size in paper]
+    check_fitted(output, pages)
 
 
-def test_cancelling_leaves_nothing_behind(launch, pdf):
-    # A program of its own: no page image of this print is in the web view's memory yet, so
-    # preparing the 41 pages takes long enough to be cancelled.
-    reader = launch()
-    drop_files(reader, pdf)
-    install_recorder(reader)
-    # Cancel while the pages are being prepared: the dialog closes at once, the loads already
-    # running finish, nothing is printed and nothing stays in the page.
-    open_dialog(reader)
-    choose(reader, "all")
-    click(reader, ".print-buttons .primary")
-    reader.wait_until(lambda: "Preparing page" in (dialog_text(reader) or ""))
-    click(reader, xpath=button("Cancel"))
-    assert dialog_text(reader) is None
-    time.sleep(1.5)
-    assert leftovers(reader) == []
-    assert reader.execute("return window.__prints") == []
-
-    # The system print dialog cancelled: the web view reports nothing, the dialog still closes.
-    install_recorder(reader, "cancel")
-    open_dialog(reader)
-    choose(reader, "current")
-    press(reader, ["Enter"])
-    reader.wait_until(lambda: leftovers(reader) == [], timeout=20)
-    assert len(reader.execute("return window.__prints")) == 1
-
-    # Escape while choosing.
-    open_dialog(reader)
-    press(reader, ["Escape"])
-    reader.wait_until(lambda: leftovers(reader) == [])
+def test_print_to_a_file_refuses_what_it_cannot_print(tmp_path, mixed):
+    link = tmp_path / "same.pdf"
+    os.link(mixed, link)
+    not_a_pdf = tmp_path / "notes.pdf"
+    not_a_pdf.write_text("not a PDF")
+    before = digest(mixed)
+    cases = [
+        (tmp_path / "out.pdf", mixed, ["--pages", "9-12"],
+         "pages 9-12 are outside the document (3 pages)"),
+        (tmp_path / "out.pdf", mixed, ["--pages", "2-x"], '"2-x" is not a page range such as 1-3,7'),
+        (mixed, mixed, [], f"will not overwrite the open document: {mixed}"),
+        (link, mixed, [], f"will not overwrite the open document: {link}"),
+        (tmp_path / "out.pdf", tmp_path / "missing.pdf", [],
+         f"could not open {tmp_path / 'missing.pdf'}: "),
+        (tmp_path / "out.pdf", not_a_pdf, [], f"could not open {not_a_pdf}: "),
+        (tmp_path / "out.pdf", mixed, ["--paper", "folio-ish"],
+         'unknown paper "folio-ish": use a paper name such as iso_a4, na_letter, a4 or letter'),
+        (tmp_path / "no-folder" / "out.pdf", mixed, [],
+         f"could not write {tmp_path / 'no-folder' / 'out.pdf'}: No such file or directory"),
+    ]
+    listing = sorted(tmp_path.iterdir())
+    for output, document, options, message in cases:
+        done = print_to(output, document, *options)
+        assert done.returncode != 0, message
+        assert message in done.stderr
+        assert sorted(tmp_path.iterdir()) == listing, message
+    assert digest(mixed) == before
 
 
-def test_a_page_that_cannot_be_rendered_is_reported(launch, pdf):
+def test_ctrl_p_opens_the_print_dialog_and_escape_leaves_the_reader_answering(launch, tmp_path):
     app = launch()
-    drop_files(app, pdf)
-    install_recorder(app)
-    doc_id = int(app.execute(
-        "return document.querySelector('.page img').getAttribute('src').split('/')[3]"))
-    app.call("close_document", {"id": doc_id})  # its pages can no longer be rendered
-    open_dialog(app)
-    choose(app, "1-2")
-    click(app, ".print-buttons .primary")
-    app.wait_until(lambda: "a page could not be rendered for printing" in (dialog_text(app) or ""),
-                   timeout=20)
-    assert primary_label(app) == "Print 2 pages"
-    assert leftovers(app) == ["print-backdrop"]
-    assert app.execute("return window.__prints") == []
+    drop_files(app, write_pdf(tmp_path / "three.pdf", [LETTER, A4, LETTER]))
+    with pytest.raises(BridgeError, match="^document 999 is not open$"):
+        app.call("print_document", {"id": 999, "current_page": 0})
+
+    press(app, ["Control", "p"])
+    close_print_dialog(app)
+    assert app.execute("return document.querySelector('[role=alert]')") is None
+    # The toolbar's button and the main menu open it the same way.
+    click(app, xpath=button("Print"))
+    close_print_dialog(app)
+    choose_from_menu(app, "Print…")
+    close_print_dialog(app)
+    assert app.execute("return 1 + 1") == 2
 
 
-@pytest.mark.skipif(not shutil.which("pdfimages"), reason="needs pdfimages (poppler-utils)")
-def test_printing_to_a_file_through_the_system_dialog(display, tmp_path):
-    """The program on its own (not driven by WebDriver, which keeps the print dialog away): Mod+P
-    and Enter open the system dialog; cancelling it must close the reader's dialog too, or the
-    second Mod+P would not reach the reader. Then a range chosen in the reader's dialog, and the
-    system dialog's "Print to File" with its own settings left as they open."""
-    document = write_pdf(tmp_path / "three.pdf", [(612, 792), A4, (612, 792)])
-    env = program_environment(display, tmp_path / "home")
-    env["HOME"] = str(tmp_path / "home")
-
-    def windows():
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."], env=env,
-                               capture_output=True, text=True).stdout.split()
-        return {subprocess.run(["xdotool", "getwindowname", w], env=env, capture_output=True,
-                               text=True).stdout.strip(): w for w in found}
-
-    def wait_for_window(title):
-        deadline = time.monotonic() + 30
-        while title not in (shown := windows()):
-            assert time.monotonic() < deadline, f"no window {title!r}: {shown}"
-            time.sleep(0.2)
-        subprocess.run(["xdotool", "windowfocus", "--sync", shown[title]], env=env, check=True)
-
-    def keys(*names):
-        for name in names:
-            subprocess.run(["xdotool", "key", name], env=env, check=True)
-            time.sleep(0.5)
-
-    program = subprocess.Popen([str(program_path()), str(document)], env=env,
-                               cwd=tmp_path / "home", stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL)
+@needs_poppler
+def test_printing_to_a_file_through_the_print_dialog(display, tmp_path):
+    """The program on its own: Ctrl+P, then the dialog's "Print to File" with its own settings
+    left as they open (all pages, into output.pdf in the working folder)."""
+    home = tmp_path / "home"
+    document = write_pdf(tmp_path / "three.pdf", [LETTER, A4, LETTER_LANDSCAPE])
+    env = program_environment(display, home)
+    env["HOME"] = str(home)
+    program = subprocess.Popen([str(program_path()), str(document)], env=env, cwd=home,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    output = home / "output.pdf"
     try:
-        wait_for_window("three.pdf - Pellam PDF")
+        [window] = wait_for_window(env, "three.pdf - Pellam PDF")
         time.sleep(1)  # the page settles on its document
-        keys("ctrl+p", "Return")
-        wait_for_window("Print")
-        keys("Escape")
-        wait_for_window("three.pdf - Pellam PDF")
-        # Our dialog's range is the one that counts: pages 1 and 2, typed into the range box (Tab
-        # leaves the options for it); the system dialog's own range stays at all of them.
-        keys("ctrl+p", "Tab", "ctrl+a", "1", "minus", "2", "Return")
-        wait_for_window("Print")
-        keys("Down", "Return")  # "Print to File", then Print
-        output = tmp_path / "home" / "output.pdf"
-        deadline = time.monotonic() + 30
-        while not (output.exists() and "three.pdf - Pellam PDF" in windows()
-                   and "Print" not in windows()):
-            assert time.monotonic() < deadline
+        desktop_keys(env, window, "ctrl+p")
+        [dialog] = wait_for_window(env, "Print")
+        desktop_keys(env, dialog, "Down", "Return")  # "Print to File", then Print
+        deadline = time.monotonic() + 60
+        while not (output.exists() and not window_ids(env, "Print")):
+            assert time.monotonic() < deadline, "nothing was printed"
             time.sleep(0.2)
         time.sleep(1)  # the file is complete once the print operation has finished
+        assert program.poll() is None
     finally:
         stop_process(program)
-    listing = subprocess.run(["pdfimages", "-list", str(output)], capture_output=True, text=True,
-                             check=True).stdout.splitlines()[2:]
-    # One image per printed page, each the page's own image at 200 dpi: pages 1 and 2 only.
-    assert [(int(row.split()[0]), int(row.split()[3])) for row in listing] == \
-        [(1, 1700), (2, 1654)]
+    # Letter paper, as the first page; the file printer's margins stay around the pages.
+    assert sheets(output) == [LETTER, LETTER, LETTER_LANDSCAPE]
+    drawn = images(output)
+    assert len(drawn) == 3
+    for image, page, sheet in zip(drawn, [LETTER, A4, LETTER_LANDSCAPE], sheets(output)):
+        assert min(image["ppi"]) >= 300
+        width, height = image["points"]
+        assert width < sheet[0] and height < sheet[1]
+        assert width / height == pytest.approx(page[0] / page[1], rel=0.005)

@@ -1,5 +1,6 @@
 """The reader stays responsive and honest under hostile input: a slow open leaves the other
-documents' images alone, and a path with a NUL inside opens nothing."""
+documents' images alone, a path with a NUL inside opens nothing, and a query with control
+characters is answered without stalling the engine."""
 from __future__ import annotations
 
 import os
@@ -58,6 +59,20 @@ def test_a_path_with_a_nul_inside_opens_nothing(app, fixtures):
     with pytest.raises(BridgeError, match="^could not open "):
         app.call("open_document", {"path": path + "\u0000junk"})
     assert app.call("files_exist", {"paths": [path + "\u0000junk", path]}) == [False, True]
+
+
+def test_a_query_with_a_nul_is_answered_and_pages_are_still_drawn(app, fixtures):
+    doc = app.call("open_document", {"path": str(fixtures.three_pages)})
+    # Control characters are left out of the query; one made of nothing else finds nothing.
+    for query, hits in (("\u0000trace", 0), ("\u0000Page", 3), ("Pa\u0000ge", 3),
+                        ("\u0000", 0), ("\u0000\u0001", 0)):
+        found = app.call("search_pages", {"id": doc["id"], "query": query, "first": 0,
+                                          "count": 3})
+        assert [hit["page"] for hit in found] == list(range(hits)), query
+    # The engine goes on drawing: an image of a width never asked for before.
+    image = app.load_image(f"pdftile://localhost/{doc['id']}/1?w=333")
+    assert image["loaded"] and image["width"] == 333, image
+    app.call("close_document", {"id": doc["id"]})
 
 
 def shows_its_pages(app) -> bool:

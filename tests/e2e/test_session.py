@@ -168,3 +168,71 @@ def test_a_crashed_page_comes_back_with_its_documents(display, tmp_path):
             App.wait_until(lambda: program.poll() is not None, timeout=30)
         finally:
             stop_process(program)
+
+
+def colour_shares(env) -> tuple[float, float]:
+    """The shares of the screen that are pure red and pure blue."""
+    raw = subprocess.run(["import", "-window", "root", "-resize", "10%", "-depth", "8", "rgb:-"],
+                         env=env, capture_output=True, check=True).stdout
+    pixels = [raw[i:i + 3] for i in range(0, len(raw) - 2, 3)]
+    red = sum(r > 220 and g < 40 and b < 40 for r, g, b in pixels)
+    blue = sum(r < 40 and g < 40 and b > 220 for r, g, b in pixels)
+    return red / max(1, len(pixels)), blue / max(1, len(pixels))
+
+
+def test_the_display_comes_back_ten_times_in_a_row(display, tmp_path):
+    from pdf_writer import Picture
+    # A red first page and a blue last one: which colour fills the screen tells where the reader
+    # is, and a change of colour that the screen was drawn afresh.
+    colours = [b"\xff\x00\x00", b"\x00\x00\xff"]
+    document = write_pdf(tmp_path / "two.pdf", [(612, 792)] * 2, pictures={
+        n: [Picture(width=2, height=2, rgb=colour * 4, rect=(0, 0, 612, 792))]
+        for n, colour in enumerate(colours)})
+    home = tmp_path / "home"
+    env = program_environment(display, home)
+    with open(tmp_path / "stderr.txt", "w+") as errors:
+        program = subprocess.Popen([str(program_path()), str(document)], env=env,
+                                   stdout=subprocess.DEVNULL, stderr=errors)
+
+        def crashes() -> list[str]:
+            errors.seek(0)
+            return [line for line in errors.read().splitlines()
+                    if line.startswith("the page crashed")]
+
+        def shows(page: int) -> bool:
+            """The document is open and its page (0 red, 1 blue) fills most of the view."""
+            if times_open(program.pid, document) != 1:
+                return False
+            shares = colour_shares(env)
+            return shares[page] > 0.2 and shares[page] > 3 * shares[1 - page]
+
+        def go_to(page: int) -> None:
+            """Home or End in the reader's window, until that page shows."""
+            def pressed() -> bool:
+                window = windows_titled(env, "two.pdf - Pellam PDF")
+                if window:
+                    subprocess.run(["xdotool", "windowfocus", "--sync", window[0], "key",
+                                    "End" if page else "Home"], env=env, capture_output=True)
+                return shows(page)
+            App.wait_until(pressed, timeout=30, interval=0.5)
+
+        try:
+            App.wait_until(lambda: shows(0), timeout=30, interval=0.2)
+            for n in range(1, 11):
+                # The page comes back showing the other page than before the crash.
+                go_to(n % 2)
+                time.sleep(0.5)  # the page's storage reaches the storage process a moment later
+                pages = processes_of(home, "WebKitWebProces")
+                assert pages
+                for pid in pages:
+                    os.kill(pid, signal.SIGKILL)
+                App.wait_until(lambda: len(crashes()) == n, timeout=30)
+                # A crash soon after the last reload asks first; Reload is the default answer.
+                if crashes()[-1].endswith("not reloading it"):
+                    App.wait_until(lambda: times_open(program.pid, document) == 0, timeout=30)
+                    answer_the_message(env, "Return")
+                App.wait_until(lambda: times_open(program.pid, document) == 1, timeout=30)
+                assert program.poll() is None
+            go_to(0)
+        finally:
+            stop_process(program)

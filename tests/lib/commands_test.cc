@@ -186,6 +186,36 @@ TEST_F(CommandsTest, LinksLabelsAndOutlineTargetsAnswerTheirRecords) {
   }
 }
 
+TEST_F(CommandsTest, AnnotationsAttachmentsAndPropertiesAnswerTheirRecords) {
+  uint64_t id = Open("/docs/a.pdf");
+  EXPECT_EQ(Call("page_annotations", {{"id", id}, {"page", 0}}),
+            R"([{"kind":"text","x":0.5,"y":0.25,"w":0.125,"h":0.0625,"author":"Ann <b>",)"
+            R"("contents":"line 1\n\"two\"","subject":"Note","modified":null,"replies":[)"
+            R"({"kind":"text","x":0.5,"y":0.25,"w":0.125,"h":0.0625,"author":"Bo",)"
+            R"("contents":"Agreed.","subject":null,"modified":"2021-03-14T10:00:00Z",)"
+            R"("replies":[]}]}])");
+  // Both stretches of the listing, in one answer.
+  EXPECT_EQ(Call("document_attachments", {{"id", id}}),
+            R"([{"name":"data.csv","size":12,"description":"Figures","modified":null,)"
+            R"("page":null},{"name":"photo.png","size":3,"description":null,)"
+            R"("modified":"2020-01-02T03:04:05","page":1}])");
+  EXPECT_EQ(Call("save_attachment", {{"id", id}, {"index", 1}, {"path", "/tmp/out.png"}}), "null");
+  EXPECT_EQ(engine_.last_saved_path(), "/tmp/out.png");
+  EXPECT_EQ(Call("save_attachment", {{"id", id}, {"index", 2}, {"path", "/tmp/out.png"}}),
+            Error("attachment 2 is out of range"));
+  EXPECT_EQ(Call("document_properties", {{"id", id}}),
+            R"({"title":"Report","author":null,"subject":null,"keywords":null,"creator":null,)"
+            R"("producer":null,"created":"2021-03-14T09:26:53+01:00","modified":null,)"
+            R"("version":"1.7","page_count":2,"page_width":612.0,"page_height":792.0,)"
+            R"("file_size":1234,"encrypted":false,"tagged":true,"linearized":false})");
+  for (const char* command :
+       {"page_annotations", "document_attachments", "save_attachment", "document_properties"}) {
+    EXPECT_TRUE(IsBackendCommand(command)) << command;
+    EXPECT_EQ(Call(command, {{"id", 7}, {"page", 0}, {"index", 0}, {"path", "/tmp/x"}}),
+              Error(testing::NotOpenText(7)));
+  }
+}
+
 TEST_F(CommandsTest, SearchPagesPassesTheRangeUnchanged) {
   uint64_t id = Open("/docs/a.pdf");
   constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
@@ -219,6 +249,40 @@ TEST(LaunchFilesCommandTest, HandsTheOtherFilesAndTheProblemsOutOnce) {
             R"({"page":null,"paths":[],"problems":[]})");
 }
 
+TEST_F(CommandsTest, SettingAFormValueDropsEveryCachedImageOfItsPages) {
+  const uint64_t id = Open("/form.pdf");
+  auto png = std::make_shared<const std::vector<uint8_t>>(3, 1);
+  const TileKey kept[] = {{.page = 0, .id = static_cast<DocumentId>(id), .width = 1024},
+                          {.page = 1, .id = 99, .width = 1024}};
+  const TileKey dropped[] = {
+      {.page = 1, .id = static_cast<DocumentId>(id), .width = 1024},
+      {.page = 1, .id = static_cast<DocumentId>(id), .width = 1024, .night = true},
+      {.page = 1, .id = static_cast<DocumentId>(id), .width = 2048, .x = 1, .region_size = 512},
+      {.page = 1, .id = static_cast<DocumentId>(id), .width = 800, .quarter_turns = 1}};
+  for (const TileKey& key : kept)
+    state_.large_cache->Insert(key, png);
+  for (const TileKey& key : dropped)
+    state_.large_cache->Insert(key, png);
+  state_.small_cache->Insert({.page = 1, .id = static_cast<DocumentId>(id), .width = 256}, png);
+
+  const std::string answer =
+      Call("set_form_value", {{"id", id}, {"name", "name"}, {"value", "Ada"}});
+  EXPECT_NE(answer.find("\"value\":\"Ada\""), std::string::npos) << answer;
+  for (const TileKey& key : dropped)
+    EXPECT_EQ(state_.large_cache->Lookup(key), nullptr);
+  EXPECT_EQ(state_.small_cache->size(), 0u);
+  for (const TileKey& key : kept)
+    EXPECT_NE(state_.large_cache->Lookup(key), nullptr);
+
+  // A refused value drops nothing and passes the engine's message on.
+  state_.small_cache->Insert({.page = 1, .id = static_cast<DocumentId>(id), .width = 256}, png);
+  EXPECT_EQ(Call("set_form_value", {{"id", id}, {"name", "name"}, {"value", "refused"}}),
+            Error("field name does not accept refused"));
+  EXPECT_EQ(state_.small_cache->size(), 1u);
+  EXPECT_EQ(Call("save_copy", {{"id", id}, {"path", "/tmp/copy.pdf"}}), "null");
+  EXPECT_EQ(Call("document_form_fields", {{"id", 77}}), Error(testing::NotOpenText(77)));
+}
+
 TEST_F(CommandsTest, BadArgumentsFailBeforeTheCommandRuns) {
   struct Case {
     const char* command;
@@ -227,6 +291,14 @@ TEST_F(CommandsTest, BadArgumentsFailBeforeTheCommandRuns) {
   };
   const Case cases[] = {
       {"open_document", json::object(), "missing argument path of open_document"},
+      {"set_form_value", {{"id", 1}, {"name", "a"}}, "missing argument value of set_form_value"},
+      {"set_form_value",
+       {{"id", 1}, {"name", 2}, {"value", "x"}},
+       "argument name of set_form_value must be a string"},
+      {"save_copy", {{"id", 1}}, "missing argument path of save_copy"},
+      {"save_copy",
+       {{"id", 1}, {"path", "copy.pdf"}},
+       "argument path of save_copy must be an absolute path"},
       {"open_document", nullptr, "missing argument path of open_document"},
       {"open_document", {{"path", 5}}, "argument path of open_document must be a string"},
       {"open_document",
@@ -276,6 +348,20 @@ TEST_F(CommandsTest, BadArgumentsFailBeforeTheCommandRuns) {
        {{"id", 1}, {"query", "a"}, {"first", 0}, {"count", 0.5}},
        "argument count of search_pages must be an integer from 0 to 18446744073709551615"},
       {"set_visible_pages", json::object(), "missing argument pages of set_visible_pages"},
+      {"page_annotations", {{"id", 1}}, "missing argument page of page_annotations"},
+      {"document_attachments",
+       {{"id", "1"}},
+       "argument id of document_attachments must be an integer from 0 to 4294967295"},
+      {"save_attachment",
+       {{"id", 1}, {"path", "/tmp/a"}},
+       "missing argument index of save_attachment"},
+      {"save_attachment",
+       {{"id", 1}, {"index", 0}, {"path", "out.csv"}},
+       "argument path of save_attachment must be an absolute path"},
+      {"save_attachment",
+       {{"id", 1}, {"index", 0}, {"path", ""}},
+       "argument path of save_attachment must be an absolute path"},
+      {"document_properties", json::object(), "missing argument id of document_properties"},
   };
   const char* kBadPages =
       "argument pages of set_visible_pages must be a list of at most 10000 [id, page] pairs of "

@@ -44,6 +44,7 @@ class FakeEngine {
   uint32_t last_render_width() const { return last_render_width_; }
   uint64_t last_search_first() const { return last_search_first_; }
   uint64_t last_search_count() const { return last_search_count_; }
+  const std::string& last_saved_path() const { return last_saved_path_; }
   // The options of the last search, as "case words marks" flags ("101": case and marks).
   std::string last_search_options() const {
     std::lock_guard lock(mutex_);
@@ -51,6 +52,12 @@ class FakeEngine {
   }
 
  private:
+  // Requests the commands never send (printing's).
+  template <typename Req>
+  void Serve(Req& request) {
+    request.reply.Send(Fail("not served by the fake engine"));
+  }
+
   void Serve(OpenRequest& request) {
     if (request.path.find("broken") != std::string::npos) {
       request.reply.Send(Fail("could not open " + request.path +
@@ -120,6 +127,59 @@ class FakeEngine {
     request.reply.Send(std::optional<PageTarget>());
   }
 
+  void Serve(PageAnnotationsRequest& request) {
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    Annotation reply{.kind = "text",
+                     .rect = {0.5f, 0.25f, 0.125f, 0.0625f},
+                     .author = "Bo",
+                     .contents = "Agreed.",
+                     .modified = "2021-03-14T10:00:00Z"};
+    request.reply.Send(std::vector<Annotation>{{.kind = "text",
+                                                .rect = {0.5f, 0.25f, 0.125f, 0.0625f},
+                                                .author = "Ann <b>",
+                                                .contents = "line 1\n\"two\"",
+                                                .subject = "Note",
+                                                .replies = {reply}}});
+  }
+
+  // Two stretches: the name tree's file with page 0, an annotation's file on page 1 after it.
+  void Serve(AttachmentsRequest& request) {
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    if (request.first_page == 0)
+      return request.reply.Send(AttachmentBatch{
+          .attachments = {{.name = "data.csv", .size = 12, .description = "Figures"}},
+          .next_page = 1});
+    request.reply.Send(AttachmentBatch{
+        .attachments =
+            {{.name = "photo.png", .size = 3, .modified = "2020-01-02T03:04:05", .page = 1}},
+        .next_page = 2,
+        .complete = true});
+  }
+
+  void Serve(SaveAttachmentRequest& request) {
+    last_saved_path_ = request.path;
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    if (request.index > 1)
+      return request.reply.Send(
+          Fail("attachment " + std::to_string(request.index) + " is out of range"));
+    request.reply.Send(std::monostate{});
+  }
+
+  void Serve(PropertiesRequest& request) {
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    request.reply.Send(DocumentProperties{.title = "Report",
+                                          .created = "2021-03-14T09:26:53+01:00",
+                                          .version = "1.7",
+                                          .page_count = 2,
+                                          .first_page = PageSize{612, 792},
+                                          .file_size = 1234,
+                                          .tagged = true});
+  }
+
   void Serve(SearchRequest& request) {
     last_search_first_ = request.first;
     last_search_count_ = request.count;
@@ -155,12 +215,39 @@ class FakeEngine {
     request.reply.Send(FakePng(request.id, request.page, request.region.page_width));
   }
 
+  // A form of one text field, "name", on page 1; setting it to "refused" fails.
+  static FormField FakeField(std::string value) {
+    return {
+        .name = "name", .page = 1, .rect = {0.1f, 0.2f, 0.3f, 0.05f}, .value = std::move(value)};
+  }
+
+  void Serve(FormFieldsRequest& request) {
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    request.reply.Send(std::vector<FormField>{FakeField("")});
+  }
+
+  void Serve(SetFormValueRequest& request) {
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    if (request.value == "refused")
+      return request.reply.Send(Fail("field " + request.name + " does not accept refused"));
+    request.reply.Send(std::vector<FormField>{FakeField(request.value)});
+  }
+
+  void Serve(SaveCopyRequest& request) {
+    if (!open_.contains(request.id))
+      return request.reply.Send(Fail(NotOpenText(request.id)));
+    request.reply.Send({});
+  }
+
   std::unordered_set<DocumentId> open_;  // used on the worker thread only
   std::atomic<int> requests_ = 0;
   std::atomic<int> renders_ = 0;
   std::atomic<uint32_t> last_render_width_ = 0;
   std::atomic<uint64_t> last_search_first_ = 0;
   std::atomic<uint64_t> last_search_count_ = 0;
+  std::string last_saved_path_;  // read once the save has been answered
   mutable std::mutex mutex_;
   std::string last_search_options_;
   FakeWorker worker_;  // last, so its thread stops before the members it uses go away

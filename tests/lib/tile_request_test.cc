@@ -252,6 +252,19 @@ TEST_F(TileRequestTest, EachTurnIsRenderedAndCachedOnItsOwn) {
   EXPECT_EQ(engine_.renders(), 4);
 }
 
+TEST_F(TileRequestTest, EachRevisionIsRenderedAndCachedOnItsOwn) {
+  EXPECT_EQ(Fetch(state_, "pdftile://localhost/3/0?w=800").status, 200);
+  EXPECT_EQ(Fetch(state_, "pdftile://localhost/3/0?w=800&v=1").status, 200);
+  EXPECT_EQ(Fetch(state_, "pdftile://localhost/3/0?w=800&v=0").status, 200);  // as without "v"
+  EXPECT_EQ(Fetch(state_, "pdftile://localhost/3/0?v=1&w=800").status, 200);
+  EXPECT_EQ(engine_.renders(), 2);
+  EXPECT_EQ(ParseTileUri("pdftile://localhost/3/0?w=9000&x=1&y=1&v=7")->revision, 7u);
+  for (const char* uri : {"pdftile://localhost/3/0?w=800&v=", "pdftile://localhost/3/0?w=800&v=x",
+                          "pdftile://localhost/3/0?w=800&v=-1"}) {
+    EXPECT_EQ(Fetch(state_, uri).status, 400) << uri;
+  }
+}
+
 TEST_F(TileRequestTest, FailuresAreAnsweredAndNeverCached) {
   TileResponse not_open = Fetch(state_, "pdftile://localhost/9/0?w=800");
   EXPECT_EQ(not_open.status, 404);

@@ -146,7 +146,8 @@ std::string TextContent(const std::vector<std::string>& lines, float page_height
 // table. Numbers are handed out by Reserve() so objects can refer to ones written later.
 class ObjectWriter {
  public:
-  ObjectWriter() : out_("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n") {}
+  explicit ObjectWriter(std::string_view version = "1.7")
+      : out_("%PDF-" + std::string(version) + "\n%\xE2\xE3\xCF\xD3\n") {}
 
   int Reserve() {
     offsets_.push_back(kUnwritten);
@@ -326,20 +327,26 @@ std::string PageObject(int parent,
   return body;
 }
 
-// The link's dictionary, its "{page N}" placeholders replaced by references to the pages.
-std::string LinkAnnotation(const FixtureLink& link, const std::vector<int>& page_nums) {
-  std::string body = link.body;
-  for (size_t at = body.find("{page "); at != std::string::npos; at = body.find("{page ", at)) {
+// `body` with each "{WORD N}" placeholder replaced by a reference to object nums[N].
+std::string Substitute(std::string body, std::string_view word, const std::vector<int>& nums) {
+  const std::string mark = "{" + std::string(word) + " ";
+  for (size_t at = body.find(mark); at != std::string::npos; at = body.find(mark, at)) {
     const size_t end = body.find('}', at);
     if (end == std::string::npos) {
-      throw std::invalid_argument("unfinished page placeholder in a link");
+      throw std::invalid_argument("unfinished placeholder " + mark);
     }
-    const int page = std::stoi(body.substr(at + 6, end - at - 6));
-    if (page < 0 || static_cast<size_t>(page) >= page_nums.size()) {
-      throw std::invalid_argument("link placeholder names no page of the document");
+    const int index = std::stoi(body.substr(at + mark.size(), end - at - mark.size()));
+    if (index < 0 || static_cast<size_t>(index) >= nums.size()) {
+      throw std::invalid_argument("placeholder " + mark + "names nothing of the document");
     }
-    body.replace(at, end + 1 - at, Ref(page_nums[page]));
+    body.replace(at, end + 1 - at, Ref(nums[index]));
   }
+  return body;
+}
+
+// The link's dictionary, its "{page N}" placeholders replaced by references to the pages.
+std::string LinkAnnotation(const FixtureLink& link, const std::vector<int>& page_nums) {
+  const std::string body = Substitute(link.body, "page", page_nums);
   const FixtureRect& r = link.rect;
   return "<< /Type /Annot /Subtype /Link /Rect [" + Num(r.left) + ' ' + Num(r.bottom) + ' ' +
          Num(r.right) + ' ' + Num(r.top) + "] /Border [0 0 0] " + body + " >>";
@@ -549,6 +556,92 @@ int WriteTextFieldAppearance(ObjectWriter& writer, int font) {
   return appearance;
 }
 
+// The widget's dictionary entries: annotation, place and (for a button) its appearances.
+std::string WidgetEntries(ObjectWriter& writer,
+                          const FixtureWidget& widget,
+                          const std::vector<int>& page_nums) {
+  const FixtureRect& r = widget.rect;
+  std::string body = " /Type /Annot /Subtype /Widget /F 4 /P " + Ref(page_nums.at(widget.page)) +
+                     " /Rect [" + Num(r.left) + ' ' + Num(r.bottom) + ' ' + Num(r.right) + ' ' +
+                     Num(r.top) + ']';
+  if (widget.on_state.empty())
+    return body;
+  const float w = r.right - r.left;
+  const float h = r.top - r.bottom;
+  const std::string bbox =
+      " /Type /XObject /Subtype /Form /BBox [0 0 " + Num(w) + ' ' + Num(h) + ']';
+  const int on = writer.Reserve();
+  writer.WriteStream(on, bbox, "0 g 2 2 " + Num(w - 4) + ' ' + Num(h - 4) + " re f");
+  const int off = writer.Reserve();
+  writer.WriteStream(off, bbox, "");
+  return body + " /MK << /CA (4) >> /AP << /N << /" + widget.on_state + ' ' + Ref(on) + " /Off " +
+         Ref(off) + " >> >> /AS /" + (widget.on ? widget.on_state : "Off");
+}
+
+// Writes the fields and their widgets; returns the fields' objects, and adds each widget to its
+// page's annotations.
+std::vector<int> WriteFields(ObjectWriter& writer,
+                             const std::vector<FixtureField>& fields,
+                             const std::vector<int>& page_nums,
+                             std::vector<std::vector<int>>& annots) {
+  std::vector<int> nums;
+  for (const FixtureField& field : fields) {
+    if (field.widgets.empty())
+      throw std::invalid_argument("a field needs a widget");
+    const int num = writer.Reserve();
+    nums.push_back(num);
+    if (field.widgets.size() == 1) {
+      annots.at(field.widgets[0].page).push_back(num);
+      writer.Write(
+          num, "<< " + field.entries + WidgetEntries(writer, field.widgets[0], page_nums) + " >>");
+      continue;
+    }
+    std::string kids;
+    for (const FixtureWidget& widget : field.widgets) {
+      const int kid = writer.Reserve();
+      annots.at(widget.page).push_back(kid);
+      kids += ' ' + Ref(kid);
+      writer.Write(kid,
+                   "<< /Parent " + Ref(num) + WidgetEntries(writer, widget, page_nums) + " >>");
+    }
+    writer.Write(num, "<< " + field.entries + " /Kids [" + kids + " ] >>");
+  }
+  return nums;
+}
+
+// Writes each file's stream and file specification; the specifications' object numbers.
+std::vector<int> WriteFiles(ObjectWriter& writer, const std::vector<FixtureFile>& files) {
+  std::vector<int> specs;
+  for (const FixtureFile& file : files) {
+    const int stream = writer.Reserve();
+    std::string params =
+        " /Type /EmbeddedFile /Params << /Size " + std::to_string(file.data.size());
+    if (file.mod_date) {
+      params += " /ModDate " + Literal(*file.mod_date);
+    }
+    writer.WriteStream(stream, params + " >>", file.data);
+    std::string spec = "<< /Type /Filespec /F " + TextString(file.name) + " /UF " +
+                       TextString(file.name) + " /EF << /F " + Ref(stream) + " >>";
+    if (file.description) {
+      spec += " /Desc " + TextString(*file.description);
+    }
+    specs.push_back(writer.Reserve());
+    writer.Write(specs.back(), spec + " >>");
+  }
+  return specs;
+}
+
+// The catalog's /Names entry for the files listed in the name tree; empty when there are none.
+std::string NamesEntry(const std::vector<FixtureFile>& files, const std::vector<int>& specs) {
+  std::string names;
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (files[i].in_name_tree) {
+      names += (names.empty() ? "" : " ") + TextString(files[i].name) + ' ' + Ref(specs[i]);
+    }
+  }
+  return names.empty() ? "" : "/Names << /EmbeddedFiles << /Names [" + names + "] >> >> ";
+}
+
 std::string Catalog(int pages, std::optional<int> outlines, std::optional<int> acroform) {
   std::string body = "<< /Type /Catalog /Pages " + Ref(pages);
   if (outlines) {
@@ -567,9 +660,10 @@ std::string BuildPdf(const FixtureDoc& doc) {
   if (doc.text_field && doc.pages.empty()) {
     throw std::invalid_argument("a text field needs a page to sit on");
   }
-  ObjectWriter writer;
+  ObjectWriter writer(doc.header_version);
   const int catalog = writer.Reserve();
   const int font = WriteFont(writer);
+  const std::vector<int> file_specs = WriteFiles(writer, doc.files);
 
   std::vector<int> page_nums(doc.pages.size());
   for (size_t i = 0; i < page_nums.size(); ++i) {
@@ -580,12 +674,23 @@ std::string BuildPdf(const FixtureDoc& doc) {
 
   std::optional<int> widget;
   std::optional<int> acroform;
+  std::vector<std::vector<int>> field_annots(doc.pages.size());
+  std::vector<int> field_nums;
   if (doc.text_field) {
     widget = writer.Reserve();
     writer.Write(*widget, TextFieldWidget(page_nums[0], WriteTextFieldAppearance(writer, font)));
+    field_nums.push_back(*widget);
+    field_annots[0].push_back(*widget);
+  }
+  for (int num : WriteFields(writer, doc.fields, page_nums, field_annots))
+    field_nums.push_back(num);
+  if (!field_nums.empty()) {
+    std::string list;
+    for (int num : field_nums)
+      list += ' ' + Ref(num);
     acroform = writer.Reserve();
-    writer.Write(*acroform, "<< /Fields [" + Ref(*widget) +
-                                "] /DA (/Helv 12 Tf 0 g) /DR << /Font "
+    writer.Write(*acroform, "<< /Fields [" + list +
+                                " ] /DA (/Helv 12 Tf 0 g) /DR << /Font "
                                 "<< /Helv " +
                                 Ref(font) + " >> >> >>");
   }
@@ -600,13 +705,21 @@ std::string BuildPdf(const FixtureDoc& doc) {
     writer.WriteStream(
         contents, "",
         (page.drawing.empty() ? "" : page.drawing + "\n") + TextContent(page.lines, page.height));
-    std::vector<int> annots;
-    if (i == 0 && widget) {
-      annots.push_back(*widget);
-    }
+    std::vector<int> annots = field_annots[i];
     for (const FixtureLink& link : page.links) {
       annots.push_back(writer.Reserve());
       writer.Write(annots.back(), LinkAnnotation(link, page_nums));
+    }
+    std::vector<int> own(page.annotations.size());
+    for (int& num : own) {
+      num = writer.Reserve();
+      annots.push_back(num);
+    }
+    for (size_t k = 0; k < own.size(); ++k) {
+      const std::string body =
+          Substitute(Substitute(Substitute(page.annotations[k], "page", page_nums), "annot", own),
+                     "file", file_specs);
+      writer.Write(own[k], "<< /Type /Annot " + body + " >>");
     }
     writer.Write(page_nums[i], PageObject(tree.parents[i], page.width, page.height, font, contents,
                                           page.rotate, annots, page.crop_box, xobjects));
@@ -620,14 +733,19 @@ std::string BuildPdf(const FixtureDoc& doc) {
   }
 
   std::optional<int> info;
-  if (doc.title_literal) {
+  if (doc.title_literal || !doc.info_entries.empty()) {
     info = writer.Reserve();
-    writer.Write(*info, "<< /Title " + *doc.title_literal + " >>");
+    writer.Write(*info, "<<" + (doc.title_literal ? " /Title " + *doc.title_literal : "") + ' ' +
+                            doc.info_entries + " >>");
   }
 
   std::string catalog_body = Catalog(tree.root, outlines, acroform);
   if (doc.page_labels) {
     catalog_body.insert(catalog_body.size() - 2, "/PageLabels " + *doc.page_labels + ' ');
+  }
+  catalog_body.insert(catalog_body.size() - 2, NamesEntry(doc.files, file_specs));
+  if (!doc.catalog_entries.empty()) {
+    catalog_body.insert(catalog_body.size() - 2, doc.catalog_entries + ' ');
   }
   writer.Write(catalog, catalog_body);
   return std::move(writer).Finish(catalog, info);

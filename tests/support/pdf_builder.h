@@ -73,6 +73,21 @@ struct FixturePage {
   // and the other fields are ignored.
   bool missing = false;
   std::vector<FixtureLink> links;  // written as its /Annots, after a text field's widget
+  // Other annotations, written after the links: each the inside of a dictionary written verbatim,
+  // e.g. "/Subtype /Text /Rect [10 10 30 30] /Contents (Hi)". Each "{page N}" in it becomes a
+  // reference to page N's object, "{annot K}" to the K-th annotation of this list and
+  // "{file K}" to FixtureDoc::files[K]'s file specification.
+  std::vector<std::string> annotations;
+};
+
+// A file embedded in the document: an embedded file stream with its /Params, and a file
+// specification that refers to it.
+struct FixtureFile {
+  std::string name;                        // its /F and /UF, as a text string
+  std::string data;                        // written as is, unfiltered
+  std::optional<std::string> description;  // /Desc, as a text string
+  std::optional<std::string> mod_date;     // /Params /ModDate, as a literal string
+  bool in_name_tree = true;  // listed in the catalog's embedded-files name tree, in order
 };
 
 // One item of a well-formed outline tree, written with /Parent, /Prev, /Next, /First, /Last and
@@ -99,6 +114,24 @@ struct RawBookmark {
   int next = -1;
 };
 
+// One widget of a form field.
+struct FixtureWidget {
+  int page = 0;  // 0-based, a page of the document
+  FixtureRect rect;
+  // For a checkbox or radio button: the name of its on-state. Its /AP /N then holds a black square
+  // under that name and an empty /Off, and /AS is the on-state when `on`, else /Off.
+  std::string on_state;
+  bool on = false;
+};
+
+// A form field, listed in the AcroForm's /Fields. `entries` are written verbatim into the field's
+// dictionary, e.g. "/FT /Tx /T (name) /V (text) /DA (/Helv 12 Tf 0 g)". A field with one widget is
+// merged with it into one dictionary; a field with several has them as its /Kids.
+struct FixtureField {
+  std::string entries;
+  std::vector<FixtureWidget> widgets;
+};
+
 struct FixtureDoc {
   std::vector<FixturePage> pages;
   // The /Title of the information dictionary written verbatim (a complete PDF object such as
@@ -109,12 +142,22 @@ struct FixtureDoc {
   // Adds an AcroForm with one text field (see kTextFieldRect), so the engine reports a form.
   // Requires at least one page, else std::invalid_argument.
   bool text_field = false;
+  // Further form fields, after the text field; the AcroForm's /DR gives them the font /Helv.
+  std::vector<FixtureField> fields;
   // Written verbatim as the catalog's /PageLabels, e.g. "<< /Nums [0 << /S /r >>] >>"; absent:
   // none.
   std::optional<std::string> page_labels;
   // Written as the /Count of the page tree's root instead of the true number of pages, as a
   // damaged or hostile file may claim.
   std::optional<int> claimed_page_count;
+  std::vector<FixtureFile> files;
+  // Entries written verbatim into the information dictionary after /Title, e.g.
+  // "/Author (Ann) /CreationDate (D:20210314092653+01'00')"; the trailer gets an /Info when
+  // these or `title_literal` are given.
+  std::string info_entries;
+  // Entries written verbatim into the catalog, e.g. "/MarkInfo << /Marked true >>".
+  std::string catalog_entries;
+  std::string header_version = "1.7";  // the "%PDF-" header's version
 };
 
 // The complete file. Page objects come in order; the /Pages tree is balanced with at most 64 kids

@@ -279,16 +279,6 @@ describe("toolbar and keys", () => {
     await waitFor(() => expect(reader.state.documents[0]!.page).toBe(page));
   });
 
-  it("hands the keyboard back to the pages when the print dialog closes", async () => {
-    await withDocument(5);
-    fireEvent.keyDown(window, { key: "p", ctrlKey: true });
-    const dialog = screen.getByRole("dialog", { name: "Print" });
-    expect(dialog.contains(document.activeElement)).toBe(true);
-    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
-    expect(screen.queryByRole("dialog")).toBeNull();
-    expect(document.activeElement).toBe(document.querySelector(".viewer"));
-  });
-
   it("toggles night mode at once and swaps in night images as they arrive", async () => {
     await withDocument(1);
     dom.finish("pdftile://localhost/1/0?w=968", true);

@@ -1,4 +1,9 @@
+import { answerClose, closeTab } from "./forms/closing";
+import { UnsavedDialog } from "./forms/UnsavedDialog";
+import { useForms } from "./forms/useForms";
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
+import { addPropertiesMenuItem } from "./annotations/menuItems";
+import { PropertiesDialog } from "./annotations/PropertiesDialog";
 import { onHostEvent } from "./bridge";
 import { AboutDialog } from "./chrome/AboutDialog";
 import { ShortcutsDialog } from "./chrome/ShortcutsDialog";
@@ -6,8 +11,6 @@ import { decideKey, isTextField } from "./keyboard";
 import { fileName } from "./paths";
 import { Presentation } from "./present/Presentation";
 import { ContextMenu } from "./menu/ContextMenu";
-import { PrintDialog } from "./print/PrintDialog";
-import type { PrintEnvironment } from "./print/printJob";
 import { closeOverlaySidebar, showDialog } from "./reader/chrome";
 import { runKeyCommand } from "./reader/keys";
 import { openLaunchFiles } from "./reader/launch";
@@ -36,8 +39,6 @@ import { Viewer } from "./viewer/Viewer";
 
 export interface AppProps {
   services: Services;
-  /** Where printing puts its content and how it loads page images; the page's own by default. */
-  printEnv?: PrintEnvironment;
 }
 
 export function shortcutPrefix(userAgent: string): string {
@@ -45,7 +46,7 @@ export function shortcutPrefix(userAgent: string): string {
 }
 
 /** The root view: the whole interface, drawn from the reader's state. */
-export function App({ services, printEnv }: AppProps) {
+export function App({ services }: AppProps) {
   const reader = readerFor(services);
   const [state, setState] = useState(reader.state);
 
@@ -64,6 +65,7 @@ export function App({ services, printEnv }: AppProps) {
   // Files of a later start of the program wait with the launch files.
   useLayoutEffect(() => onHostEvent("files-opened", () => void openLaunchFiles(reader, services)), [reader]);
   useEffect(() => followScrolling(reader.memory), [reader]);
+  useEffect(addPropertiesMenuItem, []);
   useLayoutEffect(() => followFileChanges(reader.reloads), [reader]);
   useEffect(() => followHistoryButtons((direction) => reader.goInHistory(direction)), [reader]);
   useLayoutEffect(() => onHostEvent("fullscreen-changed", ({ on }) => fullscreenChanged(reader, on)), [reader]);
@@ -73,7 +75,6 @@ export function App({ services, printEnv }: AppProps) {
       const current = reader.state;
       const decision = decideKey(event, {
         hasDocument: activeTab(current) !== null,
-        printOpen: current.printOpen,
         inTextField: isTextField(event.target),
         presenting: current.presenting !== null,
         dialogOpen: current.dialog !== null || current.menuOpen,
@@ -121,15 +122,17 @@ export function App({ services, printEnv }: AppProps) {
   );
   const entry = activeEntry(state);
   const tab = activeTab(state);
+  const forms = useForms(reader, state.documents);
   const tabs = useMemo(
     () =>
       state.documents.map(({ doc, reloading }) => ({
         id: doc.id,
         label: fileName(doc.path),
+        unsaved: forms.unsaved.has(doc.id),
         path: doc.path,
         hint: reloading ? reloadingHint : null,
       })),
-    [state.documents],
+    [state.documents, forms.unsaved],
   );
 
   return (
@@ -144,7 +147,7 @@ export function App({ services, printEnv }: AppProps) {
           tabs={tabs}
           activeId={state.activeId}
           onSelect={(id) => reader.activateDocument(id)}
-          onClose={(id) => reader.closeDocument(id)}
+          onClose={(id) => closeTab(reader, id)}
           onNew={() => void reader.showOpenDialog()}
           pending={state.openingPath === null ? null : openingLabel(state.openingPath)}
         />
@@ -242,17 +245,16 @@ export function App({ services, printEnv }: AppProps) {
           onEnd={() => endPresentation(reader)}
         />
       )}
-      {state.printOpen && entry && (
-        <PrintDialog
-          key={entry.doc.id}
-          doc={entry.doc}
-          currentPage={entry.page}
-          onClose={() => reader.closePrint()}
-          print={services.print}
-          {...(printEnv ? { env: printEnv } : {})}
+      {forms.question && (
+        <UnsavedDialog
+          names={forms.question.docs.map((id) => fileName(state.documents.find((e) => e.doc.id === id)?.doc.path ?? ""))}
+          onAnswer={(answer) => void answerClose(reader, answer)}
         />
       )}
       {state.dialog === "shortcuts" && <ShortcutsDialog onClose={() => showDialog(reader, null)} />}
+      {state.dialog === "properties" && entry && (
+        <PropertiesDialog doc={entry.doc} onClose={() => showDialog(reader, null)} />
+      )}
       {state.dialog === "about" && (
         <AboutDialog invoke={services.invoke} onClose={() => showDialog(reader, null)} />
       )}

@@ -3,6 +3,7 @@
 import type {
   DocumentId,
   DocumentInfo,
+  FormField,
   OutlineNode,
   PageLabels,
   PageLink,
@@ -10,6 +11,7 @@ import type {
   SearchHit,
   TextLayout,
 } from "./types";
+import type { Annotation, AttachmentInfo, DocumentProperties } from "./annotations/records";
 
 type NoArgs = Record<string, never>;
 
@@ -30,6 +32,11 @@ export interface Commands {
     args: { id: DocumentId; path: number[] };
     result: { page: number; at: number | null } | null;
   };
+  page_annotations: { args: { id: DocumentId; page: number }; result: Annotation[] };
+  document_attachments: { args: { id: DocumentId }; result: AttachmentInfo[] };
+  /** Writes attached file `index` to a new file at `path` (absolute). */
+  save_attachment: { args: { id: DocumentId; index: number; path: string }; result: null };
+  document_properties: { args: { id: DocumentId }; result: DocumentProperties };
   search_pages: {
     args: {
       id: DocumentId;
@@ -57,10 +64,26 @@ export interface Commands {
   files_exist: { args: { paths: string[] }; result: boolean[] };
   open_external: { args: { url: string }; result: null };
   set_fullscreen: { args: { on: boolean }; result: null };
+  /** The desktop's save dialog; the chosen path, or null when cancelled. */
+  choose_save_path: { args: { suggested: string; title?: string }; result: string | null };
+  /**
+   * Opens the desktop's print dialog for the document, offering `current_page` (0-based) as its
+   * current page; answers once the print has ended.
+   */
+  print_document: { args: { id: DocumentId; current_page: number }; result: "printed" | "cancelled" };
   /** The program's name and version, as `--version` prints them. */
   app_info: { args: NoArgs; result: { name: string; version: string } };
   /** Closes the window, which ends the program. */
   quit: { args: NoArgs; result: null };
+  /** Every widget of the document's form, in the document's order. */
+  document_form_fields: { args: { id: DocumentId }; result: FormField[] };
+  /** Sets a field's value; answers the field's widgets as they now are. */
+  set_form_value: { args: { id: DocumentId; name: string; value: string }; result: FormField[] };
+  /** Writes the document with its current values to a new file. */
+  save_copy: { args: { id: DocumentId; path: string }; result: null };
+  /** While on, closing the window from the desktop sends "close-requested" instead. */
+  set_close_guard: { args: { on: boolean }; result: null };
+  close_window: { args: NoArgs; result: null };
 }
 
 export type CommandName = keyof Commands;
@@ -127,6 +150,8 @@ export interface HostEvents {
   "file-removed": { path: string };
   /** The window went full screen or left it. */
   "fullscreen-changed": { on: boolean };
+  /** The user asked to close the window while values are not saved (see set_close_guard). */
+  "close-requested": Record<string, never>;
 }
 
 export type HostEventName = keyof HostEvents;
@@ -139,6 +164,7 @@ const listeners: { [K in HostEventName]: Set<Listener<K>> } = {
   "file-changed": new Set(),
   "file-removed": new Set(),
   "fullscreen-changed": new Set(),
+  "close-requested": new Set(),
 };
 
 // The payload comes from outside the page; only well-formed ones reach the listeners.
@@ -154,7 +180,7 @@ function parsePayload<K extends HostEventName>(name: K, payload: unknown): HostE
     }
     return { paths: [...paths] } as HostEvents[K];
   }
-  if (name === "files-opened") {
+  if (name === "files-opened" || name === "close-requested") {
     return {} as HostEvents[K];
   }
   if (name === "file-changed" || name === "file-removed") {

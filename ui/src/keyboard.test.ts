@@ -21,7 +21,7 @@ function press(key: string, mods: Mods, context: Partial<KeyContext> = {}) {
       shiftKey: mods.includes("shift"),
       altKey: mods === "alt",
     },
-    { hasDocument: true, printOpen: false, inTextField: false, ...context },
+    { hasDocument: true, inTextField: false, ...context },
   );
 }
 
@@ -59,13 +59,14 @@ describe("decideKey with a document", () => {
     ["r", "ctrl", "reload", true],
     ["ArrowLeft", "alt", "back", true],
     ["ArrowRight", "alt", "forward", true],
+    ["Enter", "alt", "properties", true],
   ])("%s with %j → %s", (key, mods, command, suppress) => {
     expect(press(key, mods)).toEqual({ command, suppress });
   });
 
   it("takes Alt+digit by the key's place, whatever character the layout gives", () => {
     const alt = { ctrlKey: false, metaKey: false, shiftKey: false, altKey: true };
-    const context = { hasDocument: true, printOpen: false, inTextField: false };
+    const context = { hasDocument: true, inTextField: false };
     expect(decideKey({ ...alt, key: "&", code: "Digit1" }, context).command).toBe("tab-1");
     expect(decideKey({ ...alt, key: "0", code: "Digit0" }, context).command).toBeNull();
   });
@@ -105,14 +106,6 @@ describe("decideKey without a document", () => {
   it("leaves the other keys alone", () => {
     for (const [key, mods] of [["F3", ""], ["=", "ctrl"], ["0", "ctrl"], ["n", ""], ["Escape", ""]] as const) {
       expect(press(key, mods, none)).toEqual({ command: null, suppress: false });
-    }
-  });
-});
-
-describe("decideKey while printing", () => {
-  it("ignores every key", () => {
-    for (const [key, mods] of [["w", "ctrl"], ["Tab", "ctrl"], ["n", ""], ["o", "ctrl"]] as const) {
-      expect(press(key, mods, { printOpen: true })).toEqual({ command: null, suppress: false });
     }
   });
 });
@@ -171,7 +164,7 @@ describe("the window's own keys", () => {
     const event = (key: string, code: string, mods: Partial<KeyContext> & { ctrl?: boolean; shift?: boolean }) =>
       decideKey(
         { key, code, ctrlKey: mods.ctrl ?? false, metaKey: false, shiftKey: mods.shift ?? false },
-        { hasDocument: true, printOpen: false, inTextField: false },
+        { hasDocument: true, inTextField: false },
       ).command;
     expect(event("Unidentified", "Tab", { ctrl: true, shift: true })).toBe("previous-tab");
     expect(event("à", "Digit0", { ctrl: true })).toBe("fit-width");
@@ -185,7 +178,7 @@ describe("the window's own keys", () => {
           const spec = parseKeys(keys);
           const decision = decideKey(
             { key: spec.key, ctrlKey: spec.ctrl, metaKey: false, shiftKey: spec.shift, altKey: spec.alt },
-            { hasDocument: true, printOpen: false, inTextField: false, ...context },
+            { hasDocument: true, inTextField: false, ...context },
           );
           // Alt+1 to Alt+9 name their tab.
           const command = row.command === "nth-tab" ? `tab-${spec.key}` : row.command;

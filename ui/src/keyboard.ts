@@ -11,6 +11,7 @@ export type KeyCommand =
   | "previous-tab"
   | "find"
   | "print"
+  | "save-copy"
   | "close"
   | "find-next"
   | "find-previous"
@@ -43,6 +44,7 @@ export type KeyCommand =
   | "present-previous"
   | "present-first"
   | "present-last"
+  | "properties"
   | "context-menu"
   /** Alt+1 to Alt+9 in the table; the decision names the tab (`NthTab`). */
   | "nth-tab"
@@ -64,7 +66,6 @@ export interface KeyInput {
 
 export interface KeyContext {
   hasDocument: boolean;
-  printOpen: boolean;
   /** The key comes from a single-line input box or a text area. */
   inTextField: boolean;
   /** A presentation runs: its keys step through the pages, and the others do nothing. */
@@ -141,6 +142,14 @@ export const keyTable: readonly KeyRow[] = [
     command: "print",
     keys: ["Ctrl+P"],
     does: "Print",
+    group: "Documents",
+    needsDocument: true,
+    suppressWithoutDocument: true,
+  },
+  {
+    command: "save-copy",
+    keys: ["Ctrl+Shift+S"],
+    does: "Save a copy with the filled form values",
     group: "Documents",
     needsDocument: true,
     suppressWithoutDocument: true,
@@ -238,6 +247,14 @@ export const keyTable: readonly KeyRow[] = [
     keys: ["F9"],
     does: "Show or hide the sidebar",
     group: "View",
+    needsDocument: true,
+    suppressWithoutDocument: true,
+  },
+  {
+    command: "properties",
+    keys: ["Alt+Enter"],
+    does: "Document properties",
+    group: "Documents",
     needsDocument: true,
     suppressWithoutDocument: true,
   },
@@ -417,7 +434,7 @@ function nthTab(event: KeyInput): NthTab {
 }
 
 export function decideKey(event: KeyInput, context: KeyContext): KeyDecision {
-  if (context.printOpen || context.dialogOpen) {
+  if (context.dialogOpen) {
     return ignore;
   }
   if (context.presenting) {

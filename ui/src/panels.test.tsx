@@ -1,6 +1,5 @@
 import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { PrintEnvironment } from "./print/printJob";
 import { measureViewer, openFromDialog, startApp } from "./testing/appHarness";
 import { installDomFakes, type DomFakes } from "./testing/domFakes";
 import { pages } from "./testing/fakeHost";
@@ -14,15 +13,10 @@ afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();
   vi.useRealTimers();
-  document.getElementById("print-root")?.remove();
-  document.getElementById("print-page-size")?.remove();
 });
 
-async function withDocument(count = 5, outline: OutlineNode[] | string = [], printEnv?: PrintEnvironment) {
-  const ctx = await startApp(
-    { "/a.pdf": { pages: pages(count), outline }, "/b.pdf": { pages: pages(2) } },
-    printEnv ? { printEnv } : {},
-  );
+async function withDocument(count = 5, outline: OutlineNode[] | string = []) {
+  const ctx = await startApp({ "/a.pdf": { pages: pages(count), outline }, "/b.pdf": { pages: pages(2) } });
   await openFromDialog(ctx.host, "/a.pdf");
   measureViewer(dom);
   return ctx;
@@ -98,125 +92,28 @@ describe("find bar", () => {
   });
 });
 
-describe("print dialog", () => {
-  function fakeImages() {
-    const pending: Array<{ url: string; resolve: () => void; reject: () => void }> = [];
-    const env: PrintEnvironment = {
-      document,
-      loadImage: (url) =>
-        new Promise((resolve, reject) => {
-          const image = document.createElement("img");
-          pending.push({ url, resolve: () => resolve(image), reject: () => reject(new Error("failed")) });
-        }),
-    };
-    return { env, pending };
-  }
-
-  const dialog = () => screen.queryByRole("dialog", { name: "Print" });
-  const primary = () => dialog()!.querySelector(".primary")!.textContent;
-
-  it("offers all pages, the current page or a range, and names the count on its button", async () => {
-    const { reader } = await withDocument(5);
-    act(() => reader.setCurrentPage(2));
-    fireEvent.keyDown(window, { key: "p", ctrlKey: true });
-    expect(dialog()!.getAttribute("aria-modal")).toBe("true");
-    expect(document.activeElement).toBe(screen.getByRole("radio", { name: "All 5 pages" }));
-    expect(primary()).toBe("Print 5 pages");
-
-    fireEvent.click(screen.getByRole("radio", { name: "Current page (3)" }));
-    expect(primary()).toBe("Print 1 page");
-
-    const range = screen.getByRole("textbox", { name: "Page range" }) as HTMLInputElement;
-    expect(range.value).toBe("1-5");
-    fireEvent.input(range, { target: { value: "2-4, 3, 1" } });
-    expect((screen.getByRole("radio", { name: "Pages" }) as HTMLInputElement).checked).toBe(true);
-    expect(primary()).toBe("Print 4 pages");
-
-    fireEvent.input(range, { target: { value: "" } });
-    expect(primary()).toBe("Print");
-    fireEvent.click(within(dialog()!).getByRole("button", { name: "Print" }));
-    expect(screen.getByText("Enter pages between 1 and 5, such as 1-3, 7.")).toBeTruthy();
-    fireEvent.input(range, { target: { value: "1" } });
-    expect(screen.queryByText("Enter pages between 1 and 5, such as 1-3, 7.")).toBeNull();
-  });
-
-  it("turns the window's keys off while open and closes on Escape", async () => {
-    const { reader } = await withDocument(2);
+describe("print", () => {
+  it("hands the active document and its current page to the desktop's print dialog", async () => {
+    const { host, reader } = await withDocument(5);
+    reader.jumpTo({ page: 3 });
+    await waitFor(() => expect(reader.state.documents[0]!.page).toBe(3));
     fireEvent.click(screen.getByRole("button", { name: "Print" }));
-    fireEvent.keyDown(window, { key: "w", ctrlKey: true });
-    expect(reader.state.documents).toHaveLength(1);
-    fireEvent.keyDown(screen.getByRole("radio", { name: "All 2 pages" }), { key: "Escape" });
-    expect(dialog()).toBeNull();
-  });
-
-  it("prepares the pages, prints, and removes everything after afterprint", async () => {
-    const { env, pending } = fakeImages();
-    const { host } = await withDocument(2, [], env);
-    fireEvent.click(screen.getByRole("button", { name: "Print" }));
-    fireEvent.keyDown(screen.getByRole("radio", { name: "All 2 pages" }), { key: "Enter" });
-    expect(screen.getByText("Preparing page 1 of 2…")).toBeTruthy();
-    expect(pending.map((p) => p.url)).toEqual([
-      "pdftile://localhost/1/0?w=1700&cache=0",
-      "pdftile://localhost/1/1?w=1700&cache=0",
+    fireEvent.keyDown(window, { key: "P", ctrlKey: true });
+    await waitFor(() => expect(host.commands("print_document")).toHaveLength(2));
+    expect(host.commands("print_document")).toEqual([
+      { id: 1, current_page: 3 },
+      { id: 1, current_page: 3 },
     ]);
-    await act(async () => pending[0]!.resolve());
-    expect(screen.getByText("Preparing page 2 of 2…")).toBeTruthy();
-    await act(async () => pending[1]!.resolve());
-    await waitFor(() => expect(screen.getByText("Waiting for the print dialog…")).toBeTruthy());
-    expect(host.printed).toBe(1);
-    expect(document.querySelectorAll("#print-root .print-page img")).toHaveLength(2);
-
-    // The backdrop does nothing while the system dialog is up.
-    fireEvent.mouseDown(document.querySelector(".print-backdrop")!);
-    expect(dialog()).not.toBeNull();
-    await act(async () => {
-      window.dispatchEvent(new Event("afterprint"));
-    });
-    expect(dialog()).toBeNull();
-    expect(document.getElementById("print-root")).toBeNull();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    // Once the print is done, the keys act on the pages again.
+    await waitFor(() => expect(document.activeElement).toBe(document.querySelector(".viewer")));
   });
 
-  it("cancels while preparing: closes at once, prints nothing, leaves nothing behind", async () => {
-    const { env, pending } = fakeImages();
-    const { host } = await withDocument(5, [], env);
+  it("shows a print that fails in the error banner", async () => {
+    const { host } = await withDocument(2);
+    host.printFailure = "document 1 is not open";
     fireEvent.click(screen.getByRole("button", { name: "Print" }));
-    fireEvent.click(screen.getByRole("button", { name: "Print 5 pages" }));
-    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
-    expect(dialog()).toBeNull();
-    await act(async () => pending.forEach((p) => p.resolve()));
-    expect(pending).toHaveLength(3);
-    expect(host.printed).toBe(0);
-    expect(document.getElementById("print-root")).toBeNull();
-  });
-
-  it.each([
-    ["while preparing", false],
-    ["back in the choice after a page failed", true],
-  ])("keeps the focus inside, so that Escape cancels %s", async (_, fail) => {
-    const { env, pending } = fakeImages();
-    await withDocument(2, [], env);
-    fireEvent.click(screen.getByRole("button", { name: "Print" }));
-    const start = screen.getByRole("button", { name: "Print 2 pages" });
-    start.focus();
-    fireEvent.click(start);
-    if (fail) {
-      await act(async () => pending.forEach((p) => p.reject()));
-      await waitFor(() => expect(screen.getByText("a page could not be rendered for printing")).toBeTruthy());
-    }
-    expect(dialog()!.contains(document.activeElement)).toBe(true);
-    fireEvent.keyDown(document.activeElement!, { key: "Escape" });
-    expect(dialog()).toBeNull();
-  });
-
-  it("returns to the choice with a message when a page cannot be rendered", async () => {
-    const { env, pending } = fakeImages();
-    await withDocument(2, [], env);
-    fireEvent.click(screen.getByRole("button", { name: "Print" }));
-    fireEvent.click(screen.getByRole("radio", { name: "Current page (1)" }));
-    fireEvent.click(screen.getByRole("button", { name: "Print 1 page" }));
-    await act(async () => pending[0]!.reject());
-    await waitFor(() => expect(screen.getByText("a page could not be rendered for printing")).toBeTruthy());
-    expect((screen.getByRole("radio", { name: "Current page (1)" }) as HTMLInputElement).checked).toBe(true);
+    await waitFor(() => expect(screen.getByText("document 1 is not open")).toBeTruthy());
   });
 });
 

@@ -13,8 +13,6 @@ export interface Services {
   /** null when the web view gives the page no storage. */
   storage: KeyValueStore | null;
   userAgent: string;
-  /** The web view's print function; completes with its "afterprint" event. */
-  print: () => void;
 }
 
 function pageStorage(): KeyValueStore | null {
@@ -33,7 +31,6 @@ export function hostServices(): Services {
     invoke,
     storage: pageStorage(),
     userAgent: navigator.userAgent,
-    print: () => window.print(),
   };
   return shared;
 }

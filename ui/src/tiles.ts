@@ -19,9 +19,16 @@ function currentBase(): string {
  * in night colours with its pictures kept as they are, `rotation` turns it clockwise by that many
  * degrees (0, 90, 180 or 270; the width is the turned image's).
  */
-export function tileUrl(id: DocumentId, page: number, width: number, night = false, rotation = 0): string {
+export function tileUrl(
+  id: DocumentId,
+  page: number,
+  width: number,
+  night = false,
+  rotation = 0,
+  revision = 0,
+): string {
   const turn = rotation === 0 ? "" : `&r=${rotation}`;
-  return `${documentTiles(id)}${page}?w=${width}${night ? nightParameter : ""}${turn}`;
+  return `${documentTiles(id)}${page}?w=${width}${revisionParameter(revision)}${night ? nightParameter : ""}${turn}`;
 }
 
 /** The start shared by the addresses of every image of document `id`. */
@@ -29,16 +36,22 @@ export function documentTiles(id: DocumentId): string {
   return `${currentBase()}/${id}/`;
 }
 
+/** The page's form revision ("v="): a page whose look changed in memory gets new addresses. */
+function revisionParameter(revision: number): string {
+  return revision === 0 ? "" : `&v=${revision}`;
+}
+
 const nightParameter = "&night=1";
+
+/** The form revision an image address built here asks for (0 without one). */
+export function revisionOf(url: string): number {
+  const found = /[?&]v=(\d+)/.exec(url);
+  return found ? Number(found[1]) : 0;
+}
 
 /** Whether an image address built here asks for the night colours. */
 export function isNightTile(url: string): boolean {
   return url.endsWith(nightParameter);
-}
-
-/** The same image by day, kept out of the back end's image caches (used for printing). */
-export function uncachedTileUrl(id: DocumentId, page: number, width: number): string {
-  return `${tileUrl(id, page, width)}&cache=0`;
 }
 
 /**
@@ -51,6 +64,7 @@ export function regionTileUrl(
   width: number,
   region: { x: number; y: number; size: number },
   night = false,
+  revision = 0,
 ): string {
-  return `${tileUrl(id, page, width)}&x=${region.x}&y=${region.y}&ts=${region.size}${night ? nightParameter : ""}`;
+  return `${tileUrl(id, page, width, false, 0, revision)}&x=${region.x}&y=${region.y}&ts=${region.size}${night ? nightParameter : ""}`;
 }

@@ -105,3 +105,23 @@ export interface PageLink extends HitRect {
 
 /** Each page's label ("iv"), null for a page without one; null for a document without labels. */
 export type PageLabels = (string | null)[] | null;
+
+/** The kinds of form field a widget belongs to. */
+export type FieldKind = "text" | "checkbox" | "radio" | "combo" | "list" | "button" | "signature";
+
+/** One widget of a form field, placed in fractions of the page's size like HitRect. */
+export interface FormField extends HitRect {
+  /** The field's full name, parent names joined with ".". */
+  name: string;
+  kind: FieldKind;
+  page: number;
+  /** "Off" or the on-state's name for checkboxes and radio buttons; the chosen option of a choice. */
+  value: string;
+  options: string[];
+  /** This widget's on-state name (checkboxes and radio buttons). */
+  export: string;
+  read_only: boolean;
+  required: boolean;
+  multiline: boolean;
+  max_length: number | null;
+}

@@ -55,7 +55,9 @@ describe("main menu", () => {
     expect(screen.getByRole("menu", { name: "Main menu" })).toBeTruthy();
     expect(names()).toEqual([
       "Open…",
+      "Save a copy…",
       "Print…",
+      "Document properties",
       "Rotate left",
       "Rotate right",
       "Two pages",
@@ -103,7 +105,7 @@ describe("main menu", () => {
     const disabled = menuItems()
       .filter((item) => item.getAttribute("aria-disabled") === "true")
       .map((item) => item.querySelector(".menu-label")!.textContent);
-    expect(disabled).toEqual(["Print…", "Rotate left", "Rotate right", "Two pages", "Cover", "Presentation"]);
+    expect(disabled).toEqual(["Save a copy…", "Print…", "Document properties", "Rotate left", "Rotate right", "Two pages", "Cover", "Presentation"]);
     fireEvent.pointerDown(document.body);
     expect(screen.queryByRole("menu")).toBeNull();
   });
@@ -111,7 +113,7 @@ describe("main menu", () => {
   it("lists toolbar buttons that had no room first", () => {
     const labels = (moved: Parameters<typeof shownSections>[0]) =>
       shownSections(moved).map((section) => section.map((action) => action.label));
-    expect(labels(new Set(["print", "open"]))[0]).toEqual(["Open…", "Print…"]);
+    expect(labels(new Set(["print", "open"]))[0]).toEqual(["Open…", "Save a copy…", "Print…", "Document properties"]);
     expect(labels(new Set(["print", "open", "night", "history"]))[0]).toEqual(["Back", "Forward"]);
   });
 });

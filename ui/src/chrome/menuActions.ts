@@ -21,7 +21,9 @@ export interface MenuAction {
 export const menuSections: readonly (readonly MenuAction[])[] = [
   [
     { command: "open", label: "Open…" },
+    { command: "save-copy", label: "Save a copy…", needsDocument: true },
     { command: "print", label: "Print…", needsDocument: true },
+    { command: "properties", label: "Document properties", needsDocument: true },
   ],
   [
     { command: "rotate-left", label: "Rotate left", needsDocument: true },

@@ -31,11 +31,11 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-async function layer(dark = false) {
+async function layer(dark = false, urgent = true) {
   const view = render(
     <div class="app">
       <div class="viewer">
-        <LinkLayer doc={3} index={0} urgent onFollow={(t) => followed.push(t)} labels={labels} dark={dark} />
+        <LinkLayer doc={3} index={0} urgent={urgent} onFollow={(t) => followed.push(t)} labels={labels} dark={dark} />
       </div>
     </div>,
   );
@@ -120,6 +120,18 @@ describe("link preview", () => {
     fireEvent.click(popup()!);
     expect(followed).toEqual([{ kind: "page", page: 1, at: null }]);
     expect(popup()).toBeNull();
+  });
+});
+
+describe("links and the keyboard", () => {
+  it("are Tab stops only on a page on screen, and Enter follows one", async () => {
+    expect((await layer(false, false)).map((a) => a.tabIndex)).toEqual([-1, -1, -1]);
+    cleanup();
+    const anchors = await layer();
+    expect(anchors.map((a) => a.tabIndex)).toEqual([0, 0, 0]);
+    fireEvent.keyDown(anchors[1]!, { key: "Enter" });
+    fireEvent.keyDown(anchors[0]!, { key: " " });
+    expect(followed).toEqual([links[1]!.target]);
   });
 });
 

@@ -12,6 +12,7 @@ import { ImageSlot } from "../viewer/ImageSlot";
 import { imageClass } from "../viewer/nightImage";
 import { devicePixelRatio } from "../viewer/pixelRatio";
 import { TilePriority, useTileImage } from "../viewer/tileLoader";
+import { useVisiblePages } from "../viewer/visiblePages";
 import "./linkPreview.css";
 
 /** How long the pointer rests on a link before its preview shows, in milliseconds. */
@@ -77,6 +78,8 @@ function LinkPreviewPopup({ subject, place, onEnter, onLeave, onFollow }: PopupP
   const ratio = devicePixelRatio();
   const url = tileUrl(doc, page, Math.round(place.width * ratio), dark, rotation);
   const { shown, image, failed } = useTileImage(url, TilePriority.Visible);
+  // Its page is wanted while it shows, so the engine does not skip its image as one nobody wants.
+  useVisiblePages(doc, [page]);
   const scroller = useRef<HTMLDivElement>(null);
   const name = `Page ${pageName(page, labels)}`;
 

@@ -1,5 +1,8 @@
+import { closeTab } from "../forms/closing";
+import { saveCopy } from "../forms/saveCopy";
 import type { KeyCommand } from "../keyboard";
 import { openMenuByKey } from "../menu/menuKey";
+import { printActive } from "../print/print";
 import { selectPageText } from "../selection/readingText";
 import { focusPageBox } from "../shell/focus";
 import { quit, setMenuOpen, showDialog } from "./chrome";
@@ -44,7 +47,10 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
       return;
     }
     case "print":
-      reader.openPrint();
+      void printActive(reader);
+      return;
+    case "save-copy":
+      if (entry) void saveCopy(reader, entry.doc.id);
       return;
     case "find-next":
     case "find-previous":
@@ -72,6 +78,7 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
       return;
     case "shortcuts":
     case "about":
+    case "properties":
       showDialog(reader, command);
       return;
     case "quit":
@@ -96,7 +103,7 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
     case "close": {
       // Also the tab of a document that waits for its password.
       const tab = activeTab(state);
-      if (tab) reader.closeDocument(tab.doc.id);
+      if (tab) closeTab(reader, tab.doc.id);
       return;
     }
   }

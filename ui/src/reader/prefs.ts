@@ -9,8 +9,9 @@ export const prefsKey = "pellam.prefs.v1";
 
 export type Prefs = Pick<ReaderState, "dark" | "sidebarOpen" | "sidebarTab" | "findOptions">;
 
-// The results tab exists only while a search has some, so a run never starts on it.
-const sidebarTabs: readonly string[] = ["pages", "contents"] satisfies SidebarTab[];
+// The results tab exists only while a search has some, so a run never starts on it; a document
+// without attached files shows the thumbnails in place of the attachments tab.
+const sidebarTabs: readonly string[] = ["pages", "contents", "attachments"] satisfies SidebarTab[];
 
 /** The stored preferences; each one that is missing or not what it should be is left out. */
 export function loadPrefs(storage: KeyValueStore | null): Partial<Prefs> {

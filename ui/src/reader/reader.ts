@@ -10,9 +10,7 @@ import { fileName, isPdfPath, samePath } from "../paths";
 import type { Services } from "../services";
 import type { DocumentId, LinkTarget } from "../types";
 import { viewScale } from "../view/viewLayout";
-import { pageLinks } from "../viewer/pageLinks";
-import { textLayouts } from "../viewer/textLayouts";
-import { dropReadyImages } from "../viewer/tileLoader";
+import { dropDocumentCaches } from "./documentCaches";
 import { readDocumentParts } from "./documentParts";
 import { FindDriver, type FindHost } from "./find";
 import { openLaunchFiles } from "./launch";
@@ -220,9 +218,7 @@ export class Reader implements FindHost {
       this.services.invoke("close_document", { id }).catch(() => {
         // The tab is gone already; nothing is left to undo.
       });
-      textLayouts().dropDocument(id);
-      pageLinks().dropDocument(id);
-      dropReadyImages(id);
+      dropDocumentCaches(id);
     }
     const rest = documents.filter((entry) => entry.doc.id !== id);
     if (activeId !== id) {
@@ -487,14 +483,21 @@ export class Reader implements FindHost {
 
   // ---- print ----
 
-  openPrint(): void {
-    if (activeEntry(this.current)) {
-      this.update({ printOpen: true });
+  /**
+   * Opens the desktop's print dialog for the active document, which asks for everything (pages,
+   * the current page among them, copies, paper); the host prints what is chosen there. A print
+   * that fails shows its error.
+   */
+  async print(): Promise<void> {
+    const entry = activeEntry(this.current);
+    if (!entry) {
+      return;
     }
-  }
-
-  closePrint(): void {
-    this.update({ printOpen: false });
+    try {
+      await this.services.invoke("print_document", { id: entry.doc.id, current_page: entry.page });
+    } catch (reason) {
+      this.update({ error: plainFailure(errorText(reason)) });
+    }
   }
 }
 

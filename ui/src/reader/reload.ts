@@ -9,12 +9,12 @@
 import { errorText, onHostEvent, type Invoke } from "../bridge";
 import { fileName } from "../paths";
 import type { DocumentId, DocumentInfo } from "../types";
-import { pageLinks } from "../viewer/pageLinks";
-import { textLayouts } from "../viewer/textLayouts";
+import { dropDocumentCaches } from "./documentCaches";
 import { keptRotation } from "./memory";
 import type { BannerMessage } from "./messages";
 import { readDocumentParts, type DocumentParts } from "./documentParts";
 import type { History } from "./history";
+import { formStore } from "../forms/formStore";
 import { openDocument } from "./openDocument";
 import { lockedEntry, needsPassword } from "./passwords";
 import { activeEntry, type DocumentEntry, type ReaderState, type ScrollRequest } from "./state";
@@ -219,6 +219,8 @@ export class Reloader {
       ...(active ? { activeId: next.doc.id, scrollTo } : {}),
       ...(removedBanner ? { error: null } : {}),
     });
+    // Filled values not yet saved are set again in the document read anew.
+    formStore().carryOver(old.doc.id, next.doc.id);
     this.close(old.doc.id);
   }
 
@@ -242,8 +244,7 @@ export class Reloader {
     this.invoke("close_document", { id }).catch(() => {
       // Nothing holds the document any more; a failed close leaves nothing to undo.
     });
-    textLayouts().dropDocument(id);
-    pageLinks().dropDocument(id);
+    dropDocumentCaches(id);
   }
 
   private setHint(path: string, reloading: boolean): void {

@@ -46,10 +46,10 @@ export interface ScrollRequest {
   viewAt?: number;
 }
 
-export type SidebarTab = "pages" | "contents" | "results";
+export type SidebarTab = "pages" | "contents" | "results" | "attachments";
 
 /** A dialog of the window's own (printing has its own state). */
-export type ChromeDialog = "shortcuts" | "about";
+export type ChromeDialog = "shortcuts" | "about" | "properties";
 
 export interface ReaderState {
   documents: DocumentEntry[];
@@ -73,7 +73,6 @@ export interface ReaderState {
   currentHit: number;
   searching: boolean;
   capped: boolean;
-  printOpen: boolean;
   restored: boolean;
   /** Pages side by side in pairs, the first alone when `cover` is on. */
   spreads: boolean;
@@ -110,7 +109,6 @@ export const initialState: ReaderState = {
   currentHit: -1,
   searching: false,
   capped: false,
-  printOpen: false,
   restored: false,
   spreads: false,
   cover: true,

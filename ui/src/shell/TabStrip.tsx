@@ -9,6 +9,8 @@ export interface Tab {
   path: string;
   /** A short note beside the label while something happens to the document ("Reloading…"). */
   hint?: string | null;
+  /** The document holds filled form values not yet saved. */
+  unsaved?: boolean;
 }
 
 export interface TabStripProps {
@@ -91,6 +93,11 @@ export function TabStrip({ tabs, activeId, onSelect, onClose, onNew, pending = n
               onClick={() => onSelect(tab.id)}
             >
               {tab.label}
+              {tab.unsaved && (
+                <span class="tab-unsaved" title="Filled values not saved" aria-label="(not saved)">
+                  {" •"}
+                </span>
+              )}
             </button>
             {tab.hint && (
               <span class="tab-hint" role="status">

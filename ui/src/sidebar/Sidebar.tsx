@@ -1,3 +1,5 @@
+import { useAttachments } from "../annotations/attachments";
+import { AttachmentList } from "../annotations/AttachmentList";
 import { ResultsList } from "../find/ResultsList";
 import type { FindResults } from "../reader/findResults";
 import type { SidebarTab } from "../reader/state";
@@ -30,15 +32,21 @@ const allTabs: readonly [SidebarTab, string][] = [
   ["pages", "Pages"],
   ["contents", "Contents"],
   ["results", "Results"],
+  ["attachments", "Attachments"],
 ];
 
 export function Sidebar(props: SidebarProps) {
   const { doc, outline, onTab, current, labels, dark, hitPages, onJump, onOutlineJump } = props;
   const { results, currentHit, onShowResult } = props;
+  // The Results tab while a search has results; the Attachments tab for a document with attached
+  // files. A chosen tab that is not there gives way to the thumbnails.
   const hasResults = results.count > 0;
-  const sidebarTabs = hasResults ? allTabs : allTabs.filter(([name]) => name !== "results");
-  // The Results tab, when chosen, gives way to the thumbnails while there are no results.
-  const tab = props.tab === "results" && !hasResults ? "pages" : props.tab;
+  const attachments = useAttachments(doc.id);
+  const hasAttachments = attachments !== null && attachments.length > 0;
+  const sidebarTabs = allTabs.filter(
+    ([name]) => (name !== "results" || hasResults) && (name !== "attachments" || hasAttachments),
+  );
+  const tab = sidebarTabs.some(([name]) => name === props.tab) ? props.tab : "pages";
   // One stop of the Tab key, the chosen tab; Left and Right choose the other.
   const onKeyDown = (event: KeyboardEvent) => {
     const index = sidebarTabs.findIndex(([name]) => name === tab);
@@ -66,7 +74,9 @@ export function Sidebar(props: SidebarProps) {
           </button>
         ))}
       </div>
-      {tab === "results" ? (
+      {tab === "attachments" ? (
+        <AttachmentList key={doc.id} doc={doc} />
+      ) : tab === "results" ? (
         <ResultsList results={results} current={currentHit} labels={labels} onShow={onShowResult} />
       ) : tab === "pages" ? (
         <ThumbnailList

@@ -3,21 +3,18 @@
 import { act, render, screen, waitFor, within, fireEvent } from "@testing-library/preact";
 import { expect } from "vitest";
 import { App } from "../App";
-import type { PrintEnvironment } from "../print/printJob";
 import { readerFor } from "../reader/reader";
 import type { DomFakes } from "./domFakes";
 import { fakeHost, type FakeFile, type FakeHost } from "./fakeHost";
 
 export async function startApp(
   files: Record<string, FakeFile | string> = {},
-  options: { setup?: (host: FakeHost) => void; printEnv?: PrintEnvironment } = {},
+  options: { setup?: (host: FakeHost) => void } = {},
 ) {
   const host = fakeHost(files);
   options.setup?.(host);
   const reader = readerFor(host.services);
-  const view = render(
-    <App services={host.services} {...(options.printEnv ? { printEnv: options.printEnv } : {})} />,
-  );
+  const view = render(<App services={host.services} />);
   await waitFor(() => expect(reader.state.restored).toBe(true));
   return { host, reader, view };
 }

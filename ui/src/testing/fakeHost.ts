@@ -62,10 +62,11 @@ export interface FakeHost {
   services: Services;
   calls: Call[];
   storage: MemoryStore;
-  printed: number;
   /** Files by path; a string is the error text its open fails with. */
   files: Map<string, FakeFile | string>;
   dialogAnswer: string[] | string;
+  /** The error text print_document fails with, or null for a print that completes. */
+  printFailure: string | null;
   launchPath: string | null;
   otherLaunchFiles: CommandResult<"take_other_launch_files">;
   search: (args: CommandArgs<"search_pages">) => Promise<SearchHit[]>;
@@ -77,9 +78,9 @@ export function fakeHost(files: Record<string, FakeFile | string> = {}): FakeHos
   const host: FakeHost = {
     calls: [],
     storage: new MemoryStore(),
-    printed: 0,
     files: new Map(Object.entries(files)),
     dialogAnswer: [],
+    printFailure: null,
     launchPath: null,
     otherLaunchFiles: { paths: [], problems: [] },
     search: async () => [],
@@ -144,6 +145,11 @@ export function fakeHost(files: Record<string, FakeFile | string> = {}): FakeHos
       case "open_external":
       case "quit":
         return null;
+      case "print_document":
+        if (host.printFailure !== null) {
+          throw host.printFailure;
+        }
+        return "printed";
       case "app_info":
         return { name: "Pellam PDF", version: "9.8.7" };
       case "page_text":
@@ -160,11 +166,6 @@ export function fakeHost(files: Record<string, FakeFile | string> = {}): FakeHos
     invoke,
     storage: host.storage,
     userAgent: "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15",
-    // Like the web view once the user confirms the system dialog: printing starts at once.
-    print: () => {
-      host.printed++;
-      window.dispatchEvent(new Event("beforeprint"));
-    },
   };
   return host;
 }

@@ -1,19 +1,26 @@
-import { useEffect, useRef } from "preact/hooks";
+import { useEffect, useMemo, useRef } from "preact/hooks";
 import { linkPreviews } from "../preview/LinkPreview";
 import { pure } from "../pure";
 import { pressPage } from "../selection/pointerSelection";
 import { linkTooltip } from "../reader/navigation";
 import type { DocumentId, LinkTarget, PageLabels } from "../types";
 import type { Rotation } from "../view/rotation";
+import { readingOrder } from "./linkOrder";
 import { usePageAnswer } from "./pageAnswers";
 import { pageLinks } from "./pageLinks";
+import { textLayouts } from "./textLayouts";
 import "./linkLayer.css";
 
 export interface LinkLayerProps {
   doc: DocumentId;
   index: number;
-  /** The page is on screen: its links are asked for before those of the pages beside it. */
+  /**
+   * The page is on screen: its links are asked for before those of the pages beside it, and they
+   * are stops of the Tab key (so Tab visits the links in view, not those of the whole document).
+   */
   urgent: boolean;
+  /** The page's text layer is in: the links are visited in the order its text is read. */
+  textIn?: boolean;
   onFollow: (target: LinkTarget) => void;
   /** The document's page labels, which name the pages links go to. */
   labels?: PageLabels | undefined;
@@ -43,8 +50,14 @@ function linkMarks(target: LinkTarget): Record<string, string> {
  * each. Asked for once the page is drawn (like the text layer) and dropped with the page; a page
  * without links has no layer.
  */
-function LinkLayerContent({ doc, index, urgent, onFollow, labels, dark = false, rotation = 0 }: LinkLayerProps) {
+function LinkLayerContent({ doc, index, urgent, textIn = false, onFollow, labels, dark = false, rotation = 0 }: LinkLayerProps) {
   const links = usePageAnswer(pageLinks, doc, index, urgent);
+  // The text layer has asked for the page's text; its kept answer gives the reading order.
+  const runs = textIn ? (textLayouts().peek(doc, index)?.runs ?? null) : null;
+  const ordered = useMemo(
+    () => (links ? readingOrder(links.map((link, key) => ({ ...link, key })), runs) : null),
+    [links, runs],
+  );
   const layer = useRef<HTMLDivElement>(null);
   // A preview of a link that goes away with the page goes with it.
   useEffect(() => {
@@ -75,18 +88,21 @@ function LinkLayerContent({ doc, index, urgent, onFollow, labels, dark = false, 
     return { onPointerEnter: rest, onPointerLeave: leave, onFocus: rest, onBlur: leave };
   };
 
-  if (!links || links.length === 0) {
+  if (!ordered || ordered.length === 0) {
     return null;
   }
   return (
     <div class="link-layer" ref={layer}>
-      {links.map((link, i) => {
+      {ordered.map((link) => {
         const tooltip = linkTooltip(link.target, labels);
+        const inert = link.target.kind === "other";
         return (
           <a
-            key={i}
-            class={link.target.kind === "other" ? "link link-inert" : "link"}
+            key={link.key}
+            class={inert ? "link link-inert" : "link"}
             role="link"
+            // Links that lead somewhere are keyboard stops while their page is on screen.
+            tabIndex={inert ? undefined : urgent ? 0 : -1}
             title={tooltip}
             aria-label={tooltip}
             {...linkMarks(link.target)}
@@ -99,6 +115,20 @@ function LinkLayerContent({ doc, index, urgent, onFollow, labels, dark = false, 
             onPointerDown={(event) => {
               linkPreviews().hide();
               pressPage(event, () => onFollow(link.target));
+            }}
+            // A right or middle press leaves the focus, and with it the selection, where it is:
+            // the context menu acts on the selection.
+            onMouseDown={(event) => {
+              if (event.button !== 0) {
+                event.preventDefault();
+              }
+            }}
+            onKeyDown={(event) => {
+              if (event.key === "Enter" && !inert && !event.altKey && !event.ctrlKey && !event.metaKey) {
+                event.preventDefault();
+                event.stopPropagation();
+                onFollow(link.target);
+              }
             }}
             {...previewEvents(link.target)}
           />

@@ -1,7 +1,9 @@
 import { useLayoutEffect, useState } from "preact/hooks";
 import type { PageBox } from "../layout";
+import { AnnotationLayer } from "../annotations/AnnotationLayer";
 import { pure } from "../pure";
-import { tileUrl } from "../tiles";
+import { FormLayer, usePageRevision } from "../forms/FormLayer";
+import { revisionOf, tileUrl } from "../tiles";
 import type { DocumentId, LinkTarget, PageLabels } from "../types";
 import { overlayPlacement, type Rotation } from "../view/rotation";
 import type { PageHit } from "./hits";
@@ -50,7 +52,9 @@ function PageViewContent(props: PageViewProps) {
   // Above the region threshold the whole image is a preview under the regions in view. Regions are
   // drawn upright only: a turned page stays one image.
   const regions = rotation === 0 && usesRegions(renderWidth);
-  const url = tileUrl(doc, index, regions ? wholeImageWidth(renderWidth) : renderWidth, dark, rotation);
+  // A page whose form values changed is asked for anew (its revision is part of the address).
+  const revision = usePageRevision(doc, index);
+  const url = tileUrl(doc, index, regions ? wholeImageWidth(renderWidth) : renderWidth, dark, rotation, revision);
   // Text, highlights and links are placed on the upright page; this layer turns them.
   const overlay = overlayPlacement(rotation, box.width, box.height);
   const { shown, image, failed } = useTileImage(url, priority);
@@ -116,7 +120,11 @@ function PageViewContent(props: PageViewProps) {
       )}
       {/* Over the text, so that a link is followed wherever its text lies. */}
       {shown !== null && (
-        <LinkLayer doc={doc} index={index} urgent={priority === TilePriority.Visible} onFollow={onFollowLink} labels={props.labels} dark={dark} rotation={rotation} />
+        <LinkLayer doc={doc} index={index} urgent={priority === TilePriority.Visible} textIn={hasText} onFollow={onFollowLink} labels={props.labels} dark={dark} rotation={rotation} />
+      )}
+      {/* Over the links: a field is filled wherever it lies. */}
+      {shown !== null && (
+        <FormLayer doc={doc} index={index} pageHeight={overlay.height} stale={revisionOf(shown) < revision} />
       )}
       {hits?.map((hit) =>
         hit.rects.map((r, j) => (
@@ -133,6 +141,17 @@ function PageViewContent(props: PageViewProps) {
         )),
       )}
       </div>
+      {/* Upright over the turned overlays, so that popups read upright; above the links. */}
+      {shown !== null && (
+        <AnnotationLayer
+          doc={doc}
+          index={index}
+          width={box.width}
+          height={box.height}
+          rotation={rotation}
+          urgent={priority === TilePriority.Visible}
+        />
+      )}
       {failed && <div class="page-error">Could not render page {n}</div>}
     </div>
   );

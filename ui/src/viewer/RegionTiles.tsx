@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
+import { usePageRevision } from "../forms/FormLayer";
 import { regionTileUrl } from "../tiles";
 import type { DocumentId } from "../types";
 import { ImageSlot } from "./ImageSlot";
@@ -41,6 +42,7 @@ export function RegionTiles(props: RegionTilesProps) {
   // Pixel for pixel when the page is asked for at the box's own width.
   const cssPerPixel = pageWidth === props.pageWidth ? 1 / ratio : boxWidth / pageWidth;
   const element = useRef<HTMLDivElement>(null);
+  const revision = usePageRevision(doc, index);
   const [cells, setCells] = useState<RegionCell[]>([]);
   const geometry = useRef({ pageWidth, boxWidth, boxHeight, cssPerPixel });
   geometry.current = { pageWidth, boxWidth, boxHeight, cssPerPixel };
@@ -94,7 +96,7 @@ export function RegionTiles(props: RegionTilesProps) {
       {cells.map((cell) => (
         <RegionTile
           key={`${pageWidth}:${cell.x}:${cell.y}`}
-          url={regionTileUrl(doc, index, pageWidth, { x: cell.x, y: cell.y, size: regionSize }, dark)}
+          url={regionTileUrl(doc, index, pageWidth, { x: cell.x, y: cell.y, size: regionSize }, dark, revision)}
           cell={cell}
           cssPerPixel={cssPerPixel}
           dark={dark}

@@ -104,6 +104,11 @@ export class PageAnswers<T> {
     this.waiting.splice(0, this.waiting.length, ...this.waiting.filter((entry) => entry.doc !== doc));
   }
 
+  /** The kept answer about `page`, if any, without asking for it or counting it as used. */
+  peek(doc: DocumentId, page: number): T | undefined {
+    return this.kept.get(doc)?.get(page);
+  }
+
   /** Pages kept for a document, least recently used first (for tests). */
   keptPages(doc: DocumentId): number[] {
     return [...(this.kept.get(doc)?.keys() ?? [])];

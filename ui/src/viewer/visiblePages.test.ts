@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { VisiblePagesReporter, wantedPages, type WantedPage } from "./visiblePages";
 
 function reporter() {
@@ -20,6 +20,17 @@ function reporter() {
 }
 
 describe("visible pages", () => {
+  it("asks the window itself for the frame by default", () => {
+    const frame = vi.spyOn(window, "requestAnimationFrame").mockImplementation(() => 1);
+    try {
+      new VisiblePagesReporter(() => {}).report({}, [[1, 0]]);
+      expect(frame).toHaveBeenCalledTimes(1);
+      expect(frame.mock.contexts[0]).toBe(window);
+    } finally {
+      frame.mockRestore();
+    }
+  });
+
   it("sends the latest pages of every view once a frame, and only when they changed", () => {
     const { r, sent, frame } = reporter();
     const column = {};

@@ -17,7 +17,8 @@ export class VisiblePagesReporter {
 
   constructor(
     private readonly send: (pages: WantedPage[]) => void,
-    private readonly schedule: (callback: () => void) => number = requestAnimationFrame,
+    // Called on the window: the web view refuses a frame request made on any other object.
+    private readonly schedule: (callback: () => void) => number = (callback) => window.requestAnimationFrame(callback),
   ) {}
 
   /** Sets the pages `view` wants (replacing its earlier ones); an empty list for none. */
