@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "src/lib/commands.h"
@@ -299,8 +300,70 @@ std::optional<std::vector<uint64_t>> ParsePath(std::string_view text) {
 
 // The links of a page; with --repeat N, asked for N times more and the time each answer took
 // written to stderr (median, lowest, highest), as the page's own calls would see it.
+// A search over this many pages or more is shared with a second engine, which opens the document
+// too: each engine is single-threaded, so the second one uses another processor.
+constexpr uint64_t kSharedSearchPages = 64;
+// The pages are handed out in slices of this many, to whichever engine is free: pages differ
+// widely in the work their text takes.
+constexpr uint64_t kSearchSlicePages = 16;
+
+// A second engine with `path` open under `id`, when one can be had.
+std::optional<EngineSender> SecondEngine(const std::string& path,
+                                         DocumentId id,
+                                         const std::optional<std::string>& password) {
+  auto engine = StartEngine(LibraryCandidates(ProcessLibrarySearchInputs()),
+                            EngineOptions{.first_copy = PdfiumLibrary::Copy::kOwn});
+  if (!engine || !RoundTrip(*engine, OpenRequest{.path = path, .id = id, .password = password}))
+    return std::nullopt;
+  return std::move(*engine);
+}
+
+// `request` over its pages, in slices shared out between `engines`; the hits in page order, or
+// the first failure.
+Result<std::vector<SearchHit>> SearchShared(const std::vector<EngineSender>& engines,
+                                            const SearchRequest& request) {
+  const uint64_t end = request.first + request.count;
+  const uint64_t slices = (request.count + kSearchSlicePages - 1) / kSearchSlicePages;
+  std::vector<Result<std::vector<SearchHit>>> found(slices, std::vector<SearchHit>{});
+  std::mutex lock;
+  uint64_t next = 0;
+  std::vector<std::jthread> drivers;
+  for (const EngineSender& engine : engines) {
+    drivers.emplace_back([&, engine] {
+      while (true) {
+        uint64_t slice = 0;
+        {
+          std::lock_guard<std::mutex> hold(lock);
+          slice = next++;
+        }
+        if (slice >= slices)
+          return;
+        SearchRequest part{.id = request.id,
+                           .query = request.query,
+                           .first = request.first + slice * kSearchSlicePages,
+                           .options = request.options,
+                           .context = request.context};
+        part.count = std::min(kSearchSlicePages, end - part.first);
+        found[slice] = RoundTrip(engine, std::move(part));
+      }
+    });
+  }
+  drivers.clear();  // joins
+  std::vector<SearchHit> hits;
+  for (Result<std::vector<SearchHit>>& slice : found) {
+    if (!slice)
+      return Fail(std::move(slice.error()));
+    std::ranges::move(*slice, std::back_inserter(hits));
+  }
+  return hits;
+}
+
 // search FILE QUERY [FIRST COUNT] and the options, in any order after the query.
-int Search(const EngineSender& engine, DocumentId id, const std::vector<std::string>& args) {
+int Search(const EngineSender& engine,
+           DocumentId id,
+           const std::vector<std::string>& args,
+           uint64_t page_count,
+           const std::optional<std::string>& password) {
   SearchRequest request{.id = id, .query = args[3], .count = std::numeric_limits<uint64_t>::max()};
   std::vector<uint64_t> range;
   for (size_t i = 4; i < args.size(); ++i) {
@@ -322,6 +385,16 @@ int Search(const EngineSender& engine, DocumentId id, const std::vector<std::str
     request.count = range[1];
   } else if (!range.empty()) {
     return Usage();
+  }
+  // The pages the search covers; beyond the last page there is nothing to share.
+  const uint64_t first = std::min(request.first, page_count);
+  const uint64_t pages = std::min(request.count, page_count - first);
+  if (pages >= kSharedSearchPages && std::thread::hardware_concurrency() > 1) {
+    if (std::optional<EngineSender> second = SecondEngine(args[2], id, password)) {
+      request.first = first;
+      request.count = pages;
+      return PrintJson(SearchShared({engine, *second}, request));
+    }
   }
   return PrintJson(RoundTrip(engine, std::move(request)));
 }
@@ -429,8 +502,7 @@ int Run(std::vector<std::string> args) {
   if (!engine)
     return Failed(engine.error());
   constexpr DocumentId kId = 1;
-  auto info =
-      RoundTrip(*engine, OpenRequest{.path = args[2], .id = kId, .password = std::move(password)});
+  auto info = RoundTrip(*engine, OpenRequest{.path = args[2], .id = kId, .password = password});
   if (!info)
     return Failed(info.error());
 
@@ -469,7 +541,7 @@ int Run(std::vector<std::string> args) {
     return PrintJson(RoundTrip(*engine, OutlineTargetRequest{.id = kId, .path = std::move(*path)}));
   }
   if (verb == "search" && args.size() >= 4)
-    return Search(*engine, kId, args);
+    return Search(*engine, kId, args, info->pages.size(), password);
   if (verb == "render" && args.size() >= 5)
     return Render(*engine, kId, args);
   if (verb == "print-page" && args.size() >= 5)

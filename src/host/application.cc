@@ -176,6 +176,7 @@ void OnFilesHandedOver(GApplication*, GFile** files, gint count, gchar* hint, gp
 }  // namespace
 
 int RunApplication(int argc, char** argv) {
+  SoftwareOnlyHost graphics = SoftwareOnlyHost::Prepare();
   Result<CommandLine> line = ParseCommandLine(std::vector<std::string>(argv, argv + argc));
   if (!line) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", config::kProgramName, line.error().c_str(),
@@ -218,6 +219,7 @@ int RunApplication(int argc, char** argv) {
 
   FollowDesktopColorScheme();
   RefPtr<WebKitWebContext> context = MakeWebContext();
+  graphics.WebContextMade();
   RegisterPageScheme(context.get());
   auto content = RefPtr<WebKitUserContentManager>::Adopt(webkit_user_content_manager_new());
   WebKitWebView* view = MakeWebView(context.get(), content.get(), line->automation);

@@ -12,9 +12,12 @@ namespace pellam {
 
 inline constexpr size_t kLargeCacheCapacity = 256;
 inline constexpr size_t kSmallCacheCapacity = 1024;
-// Images of photographs can be megabytes each, so the caches are bounded by bytes as well.
-inline constexpr size_t kLargeCacheBytes = size_t{256} << 20;
-inline constexpr size_t kSmallCacheBytes = size_t{64} << 20;
+// Images of photographs can be megabytes each, so the caches are bounded by bytes as well. A page
+// of text drawn a column wide is 0.1 to 0.6 MB: the large cache keeps the last hundred or more
+// pages seen, enough to scroll back without a render; a page further back costs one render,
+// while a long read keeps the host's memory flat.
+inline constexpr size_t kLargeCacheBytes = size_t{48} << 20;
+inline constexpr size_t kSmallCacheBytes = size_t{16} << 20;
 
 // The back end's shared engine state. Copies share the caches and the id counter and hold a
 // further sending end of the same worker queue.

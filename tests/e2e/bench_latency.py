@@ -5,6 +5,7 @@ fails, and scripts/test never runs it).
 
 Steps, each timed from the input to the page area being visually complete:
   start   start with the octave manual -> first page drawn
+  end     End (the last page), after a click on the grey margin beside the page
   jump    type 1000 in the page box + Enter (evince: Ctrl+L, 1000, Enter; evince reads 1000 as a
           page label, which is page 1016 of the file)
   next    next page: key "n" in both, after a click on the grey margin beside the page so that
@@ -14,8 +15,12 @@ Steps, each timed from the input to the page area being visually complete:
   zoom    one zoom step in (Ctrl+= in the program, Ctrl+plus in evince)
   find    in the R reference manual: Ctrl+F, type "function"; from the last key to the first
           result shown, then Enter in the find box to the next result shown
-  memory  PSS (from /proc/PID/smaps_rollup) of all processes the program started, with the
-          octave manual open: after its first page, and again after the steps above
+  memory  PSS of all processes the program started, with the octave manual open: after its first
+          page, and again after the steps above; counted from the page maps as if the program
+          ran alone (pages shared with other programs count in full; without root, the system's
+          PSS, which drops while other web views run)
+  sweep   from there, Page Down to the end and Page Up back to the top (a key every 10 ms), twice;
+          the PSS after each round trip (whether memory stays flat over a long read)
 
 Every program start gets fresh, empty HOME and XDG_* folders, so neither program remembers a
 page; evince runs in its own D-Bus session (dbus-run-session). Input is real X input (XTest),
@@ -59,12 +64,14 @@ R_PDF = Path("/usr/share/R/doc/manual/fullrefman.pdf")
 DEB_PACKAGES = {"evince": "/usr/bin/evince", "octave-doc": str(OCTAVE_PDF),
                 "r-doc-pdf": str(R_PDF), "xvfb": "/usr/bin/Xvfb", "xdotool": "/usr/bin/xdotool",
                 "dbus": "/usr/bin/dbus-run-session", "webkit2gtk-driver": "/usr/bin/WebKitWebDriver"}
-ALL_STEPS = ["start", "jump", "next", "flick", "zoom", "find", "memory"]
+ALL_STEPS = ["start", "end", "jump", "next", "flick", "zoom", "find", "memory", "sweep"]
 SCROLLBAR_STRIP = 16
 FLICK_NOTCHES = 120
 FLICK_INTERVAL = 0.016
 FLICK_GRACE = 0.3
 START_TIMEOUT = 90
+SWEEP_KEYS = 1500      # Page Down presses that reach the end of the octave manual at any zoom
+SWEEP_INTERVAL = 0.01
 STEP_TIMEOUT = 45
 
 
@@ -399,6 +406,51 @@ def pss_kib(pid: int) -> int:
     return 0
 
 
+PAGE_KIB = os.sysconf("SC_PAGE_SIZE") // 1024
+
+
+def resident_frames(pid: int):
+    """The physical page frames the process maps (its resident pages), read from its page map
+    (needs root; None without it)."""
+    import numpy as np
+    frames = []
+    try:
+        maps = (Path("/proc") / str(pid) / "smaps").read_text().splitlines()
+        with open(Path("/proc") / str(pid) / "pagemap", "rb") as pagemap:
+            start = end = None
+            for line in maps:
+                head = line.split(maxsplit=1)[0]
+                if "-" in head and not head.endswith(":"):
+                    start, end = (int(v, 16) for v in head.split("-"))
+                elif head == "Rss:" and int(line.split()[1]) > 0 and start is not None:
+                    pagemap.seek(start // 4096 * 8)
+                    entries = np.frombuffer(pagemap.read((end - start) // 4096 * 8), dtype=np.uint64)
+                    present = entries[(entries >> np.uint64(63)) & np.uint64(1) == 1]
+                    frames.append(present & np.uint64((1 << 55) - 1))
+    except OSError:
+        return None
+    found = np.concatenate(frames) if frames else np.zeros(0, dtype=np.uint64)
+    return None if found.size and not found.any() else found
+
+
+def alone_pss_kib(pids: list[int]) -> dict[int, int] | None:
+    """The PSS each process would have if no other program ran: a page shared only with processes
+    outside the set counts in full, one shared within the set is split among those mapping it.
+    Other programs mapping the same libraries (other web views on the machine) lower the system's
+    PSS figures and make them vary from run to run; these do not. None without root."""
+    import numpy as np
+    frames = {pid: resident_frames(pid) for pid in pids}
+    if any(f is None for f in frames.values()):
+        return None
+    everything = np.concatenate([np.unique(f) for f in frames.values()])
+    values, counts = np.unique(everything, return_counts=True)
+    result = {}
+    for pid, f in frames.items():
+        shares = counts[np.searchsorted(values, np.unique(f))]
+        result[pid] = int(round(float((1.0 / shares).sum()) * PAGE_KIB))
+    return result
+
+
 def process_name(pid: int) -> str:
     try:
         return (Path("/proc") / str(pid) / "comm").read_text().strip()
@@ -454,7 +506,9 @@ class Program:
 
     def memory(self) -> tuple[int, list[tuple[str, int]]]:
         """PSS in KiB of the program's processes (the D-Bus daemon of evince's session left out)."""
-        parts = [(process_name(pid), pss_kib(pid)) for pid in self.processes()]
+        pids = self.processes()
+        alone = alone_pss_kib(pids)
+        parts = [(process_name(pid), alone[pid] if alone else pss_kib(pid)) for pid in pids]
         parts = [(n, k) for n, k in parts if not n.startswith("dbus-")]
         return sum(k for _, k in parts), sorted(parts, key=lambda p: -p[1])
 
@@ -659,8 +713,13 @@ class Bench:
             self.keys.move(*program.area().centre())
             if self.wants("memory"):
                 self.record_memory(program, "first page")
-            if not self.wants("jump", "next", "flick", "zoom", "memory"):
+            if not self.wants("end", "jump", "next", "flick", "zoom", "memory", "sweep"):
                 return
+            if self.wants("end"):
+                self.keys.click(*program.margin_point())
+                self.watcher.settle(program.area(), 0.5)
+                self.keys.move(*program.area().centre())
+                self.step(program, "end", lambda: self.keys.key("End"))
             program.focus_page_box(self.keys)
             time.sleep(0.2)
             self.keys.type("1000")
@@ -674,8 +733,23 @@ class Bench:
             self.step(program, "zoom", lambda: self.keys.key(program.zoom_key))
             if self.wants("memory"):
                 self.record_memory(program, "after the steps")
+            if self.wants("sweep"):
+                self.sweep(program)
         finally:
             program.stop()
+
+    def sweep(self, program: Program) -> None:
+        """Page Down to the end and Page Up back, twice; the memory after each round trip."""
+        self.keys.click(*program.margin_point())
+        self.watcher.settle(program.area(), 0.5)
+        for round_trip in (1, 2):
+            for key in ("Page_Down", "Page_Up"):
+                for _ in range(SWEEP_KEYS):
+                    self.keys.key(key)
+                    time.sleep(SWEEP_INTERVAL)
+                self.watcher.settle(program.area(), 1.0, timeout=60, page=True)
+            time.sleep(2)
+            self.record_memory(program, f"after sweep {round_trip}")
 
     def flick(self, program: Program) -> None:
         """120 wheel notches down, 16 ms apart, from a second connection while this one watches."""
@@ -777,7 +851,7 @@ def report(results: Results, args, rate: float) -> None:
           f"change; screen polled at {rate:.0f} frames/s on average while watching")
     print()
     print(f"{'step':<26}{'pellam median (range)':<30}{'evince median (range)':<30}ratio")
-    names = {"start": "start -> first page", "jump": "page box 1000 + Enter", "next": "next page",
+    names = {"start": "start -> first page", "end": "End (last page)", "jump": "page box 1000 + Enter", "next": "next page",
              "zoom": "zoom step", "find": "find 'function': first", "find next": "find: next result"}
     for step, label in names.items():
         if step.split()[0] not in args.steps:
@@ -802,8 +876,8 @@ def report(results: Results, args, rate: float) -> None:
                   f"{statistics.median([r[3] for r in runs]):.2f} s after the first notch; "
                   f"screen polled {statistics.median([r[5] for r in runs]):.0f} times/s "
                   "during the flick")
-    if "memory" in args.steps:
-        for when in ("first page", "after the steps"):
+    if args.steps & {"memory", "sweep"}:
+        for when in ("first page", "after the steps", "after sweep 1", "after sweep 2"):
             for name in programs:
                 samples = results.memory.get((name, when), [])
                 if not samples:

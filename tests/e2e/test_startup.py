@@ -1,10 +1,11 @@
 """Start-up: the window, the launch path, the page's storage, and a missing engine library."""
 import struct
 import subprocess
+from pathlib import Path
 
 import pytest
 
-from harness import program_environment
+from harness import program_environment, programs_with_data
 from pdf_writer import write_pdf
 
 
@@ -105,3 +106,15 @@ def test_a_failed_open_says_why_in_plain_words(launch, tmp_path, name, make, sen
     assert app.execute("return document.querySelector('.error details').open") is False
     assert app.execute("return getComputedStyle(document.querySelector('.error-detail'))"
                        ".webkitUserSelect") == "text"
+
+
+@pytest.mark.skipif(any(Path("/dev/dri").glob("renderD*")), reason="the machine has a GPU")
+def test_without_a_gpu_the_host_loads_no_gl_driver_and_pages_still_draw(launch, fixtures):
+    # The web process needs a GL display to start at all: a page drawn shows that it found one.
+    app = launch(str(fixtures.three_pages))
+    app.wait_until(lambda: app.execute(
+        "const i = document.querySelector('.page img');"
+        "return !!i && i.complete && i.naturalWidth > 0"), timeout=30)
+    (host,) = programs_with_data(app.home)
+    mapped = Path(f"/proc/{host}/maps").read_text()
+    assert "_dri.so" not in mapped and "libLLVM" not in mapped

@@ -28,7 +28,12 @@ export function tileUrl(
   revision = 0,
 ): string {
   const turn = rotation === 0 ? "" : `&r=${rotation}`;
-  return `${currentBase()}/${id}/${page}?w=${width}${revisionParameter(revision)}${night ? nightParameter : ""}${turn}`;
+  return `${documentTiles(id)}${page}?w=${width}${revisionParameter(revision)}${night ? nightParameter : ""}${turn}`;
+}
+
+/** The start shared by the addresses of every image of document `id`. */
+export function documentTiles(id: DocumentId): string {
+  return `${currentBase()}/${id}/`;
 }
 
 /** The page's form revision ("v="): a page whose look changed in memory gets new addresses. */

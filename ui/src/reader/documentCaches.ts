@@ -4,6 +4,7 @@ import { formStore } from "../forms/formStore";
 import type { DocumentId } from "../types";
 import { pageLinks } from "../viewer/pageLinks";
 import { textLayouts } from "../viewer/textLayouts";
+import { dropReadyImages } from "../viewer/tileLoader";
 
 /** Forgets everything the page keeps about a document the back end has closed. */
 export function dropDocumentCaches(id: DocumentId): void {
@@ -12,4 +13,5 @@ export function dropDocumentCaches(id: DocumentId): void {
   formStore().drop(id);
   pageAnnotations().dropDocument(id);
   dropAttachments(id);
+  dropReadyImages(id);
 }

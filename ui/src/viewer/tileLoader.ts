@@ -5,6 +5,8 @@
 // them and one that is no longer wanted is dropped before it costs a render.
 
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
+import { documentTiles } from "../tiles";
+import type { DocumentId } from "../types";
 
 export const TilePriority = {
   /** A page on screen. */
@@ -253,6 +255,20 @@ function keepReady(url: string, image: HTMLImageElement): void {
   ready.set(url, image);
   while (ready.size > readyCapacity) {
     ready.delete(ready.keys().next().value!);
+  }
+}
+
+/**
+ * Lets go of the images loaded ahead for document `doc` (one being closed): nothing will show
+ * them, and each holds a decoded page.
+ */
+export function dropReadyImages(doc: DocumentId): void {
+  const prefix = documentTiles(doc);
+  for (const [url, image] of ready) {
+    if (url.startsWith(prefix)) {
+      ready.delete(url);
+      release(image);
+    }
   }
 }
 
