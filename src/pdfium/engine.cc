@@ -89,17 +89,18 @@ Result<EngineSender> StartEngine(const std::vector<std::filesystem::path>& candi
     }
     std::shared_ptr<PdfiumLibrary> bound = std::move(*library);
     const bool shared = options.first_copy == PdfiumLibrary::Copy::kShared;
-    auto sender = StartWorker([bound, library_path, shared,
-                               budget = options.open_budget]() -> std::unique_ptr<RequestHandler> {
-      KeepForThisThread(bound);
-      if (shared)
-        bound->InstallForProcess();
-      else
-        bound->InstallForThisThread();
-      Pdfium().FPDF_InitLibrary();
-      return std::make_unique<EngineService>(std::make_unique<SlowDocuments>(
-          [library_path] { return StartSecondWorker(library_path); }, budget));
-    });
+    auto sender =
+        StartWorker([bound, library_path, shared, budget = options.open_budget,
+                     wall_budget = options.open_wall_budget]() -> std::unique_ptr<RequestHandler> {
+          KeepForThisThread(bound);
+          if (shared)
+            bound->InstallForProcess();
+          else
+            bound->InstallForThisThread();
+          Pdfium().FPDF_InitLibrary();
+          return std::make_unique<EngineService>(std::make_unique<SlowDocuments>(
+              [library_path] { return StartSecondWorker(library_path); }, budget, wall_budget));
+        });
     if (sender)
       return sender;
     last_failure = "failed to spawn PDFium worker: " + sender.error();

@@ -18,8 +18,10 @@ std::optional<DocumentId> DocumentOf(const EngineRequest& request) {
 
 }  // namespace
 
-SlowDocuments::SlowDocuments(Starter start, std::chrono::milliseconds budget)
-    : start_(std::move(start)), budget_(budget) {}
+SlowDocuments::SlowDocuments(Starter start,
+                             std::chrono::milliseconds budget,
+                             std::chrono::milliseconds wall_budget)
+    : start_(std::move(start)), budget_(budget), wall_budget_(wall_budget) {}
 
 bool SlowDocuments::Forward(EngineRequest& request) {
   std::optional<DocumentId> id = DocumentOf(request);

@@ -4,10 +4,12 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "src/pdfium/channel.h"
+#include "src/pdfium/document.h"
 #include "src/pdfium/engine.h"
 #include "tests/support/real_engine.h"
 
@@ -39,6 +41,27 @@ std::string HugeDamagedFile(const TempDir& dir, off_t size) {
   std::string path = dir.WriteBytes("huge.pdf", "%PDF-1.7\n");
   EXPECT_EQ(truncate(path.c_str(), size), 0);
   return path;
+}
+
+// An open's budget counts the opening thread's processor time, so that waiting (for a busy
+// machine's processors, for a disk) spends none of it, and its wall-time part runs out for an open
+// that does nothing but wait. Once out, it stays out.
+TEST(ReadBudgetTest, CountsProcessorTimeAndCapsWallTime) {
+  ReadBudget busy(50ms, 60s);
+  std::this_thread::sleep_for(150ms);
+  EXPECT_FALSE(busy.Spent()) << "waiting spent the processor budget";
+  const std::chrono::nanoseconds start = ThreadProcessorTime();
+  while (ThreadProcessorTime() - start < 60ms) {
+  }
+  EXPECT_TRUE(busy.Spent());
+  EXPECT_TRUE(busy.ran_out());
+
+  ReadBudget waiting(60s, 100ms);
+  EXPECT_FALSE(waiting.Spent());
+  std::this_thread::sleep_for(150ms);
+  EXPECT_TRUE(waiting.Spent());
+
+  EXPECT_TRUE(ReadBudget(0ms, 60s).Spent());
 }
 
 // Documents handed to the second worker answer every request as on the first, until closed.
