@@ -51,6 +51,7 @@ void EngineService::Handle(OpenRequest& request) {
     doc = OpenDocument::Open(request.path, request.password);
   }
   if (!doc) {
+    ReturnFreedMemory();  // what a failed open read, a damaged file's repair, can be much
     request.reply.Send(Fail(OpenFailureText(
         request.path, doc.error(), request.password ? PasswordGiven::kYes : PasswordGiven::kNo)));
     return;
