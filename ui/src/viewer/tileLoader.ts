@@ -2,7 +2,9 @@
 // renders one image at a time in the order asked: images asked for all at once (the pages just
 // off screen, a list of thumbnails) would make the page the reader looks at wait behind them.
 // Only a few loads are in flight at a time; the rest wait here, where a more urgent one can pass
-// them and one that is no longer wanted is dropped before it costs a render.
+// them and one that is no longer wanted is dropped before it costs a render. While a page on
+// screen is being loaded and decoded nothing else starts: after a zoom or a jump its render would
+// otherwise share the engine, the processor and the frame with the pages beside it.
 
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { documentTiles } from "../tiles";
@@ -25,6 +27,9 @@ const maxInFlightVisible = 3;
 const overdueMs = 20_000;
 /** A decoded image is shown at the latest this long after it loaded, decoded or not. */
 const decodeLimitMs = 2_000;
+
+/** Pages beside the view wait for the frame that draws the pages on screen, or at most this long. */
+const drawnFrameLimitMs = 100;
 
 /** A failed image is asked for again this many times, after this long and then twice as long. */
 const failedRetries = 2;
@@ -65,14 +70,40 @@ interface Waiting {
   start: () => void;
 }
 
+/** Runs a callback once the next frame has been drawn, or at the latest after `limitMs`. */
+export type AfterFrame = (callback: () => void) => void;
+
+function afterNextFrame(callback: () => void): void {
+  let done = false;
+  const once = () => {
+    if (!done) {
+      done = true;
+      clearTimeout(timer);
+      callback();
+    }
+  };
+  // A hidden window draws no frames: the limit keeps its loads going.
+  const timer = setTimeout(once, drawnFrameLimitMs);
+  if (typeof requestAnimationFrame === "function") {
+    requestAnimationFrame(once);
+  }
+}
+
 export class TileQueue {
   private readonly waiting: Waiting[] = [];
   private inFlight = 0;
   private nextOrder = 0;
   private holds = 0;
   private paused = 0;
+  /** Loads of pages on screen started and not yet decoded (or failed, or dropped). */
+  private urgentBusy = 0;
+  /** The last of those is done; the frame that draws it has not come yet. */
+  private drawing = false;
 
-  constructor(private readonly makeImage: () => LoadableImage = () => new Image()) {}
+  constructor(
+    private readonly makeImage: () => LoadableImage = () => new Image(),
+    private readonly afterFrame: AfterFrame = afterNextFrame,
+  ) {}
 
   /**
    * Loads `url`; `done` runs once, after the image is decoded (with the image) or has failed
@@ -84,6 +115,8 @@ export class TileQueue {
     // The back end skips a render it was told is no longer wanted; should it be wanted again by
     // the time its answer arrives, it is asked for once more.
     let retried = false;
+    // Set while an attempt for a page on screen holds back the others.
+    let urgentDone: (() => void) | null = null;
     const finish = (loaded: LoadableImage | null) => {
       if (!finished) {
         finished = true;
@@ -95,6 +128,8 @@ export class TileQueue {
       image = current;
       current.decoding = "async";
       this.inFlight++;
+      const urgent = this.markUrgent(entry.priority);
+      urgentDone = urgent;
       let slotHeld = true;
       const freeSlot = () => {
         if (slotHeld) {
@@ -106,7 +141,10 @@ export class TileQueue {
       };
       // An answer that never comes (a load the web view dropped) must not keep its slot for good;
       // should it come after all, it is still taken.
-      const overdue = setTimeout(freeSlot, overdueMs);
+      const overdue = setTimeout(() => {
+        freeSlot();
+        urgent();
+      }, overdueMs);
       const release = () => {
         current.onload = current.onerror = null;
         if (image === current) {
@@ -119,9 +157,13 @@ export class TileQueue {
         release();
         // Decoding away from the frame: the view that shows the image then only draws it.
         if (decoded) {
-          settleWithin(decoded, decodeLimitMs, () => finish(current));
+          settleWithin(decoded, decodeLimitMs, () => {
+            finish(current);
+            urgent();
+          });
         } else {
           finish(current);
+          urgent();
         }
       };
       current.onerror = () => {
@@ -129,10 +171,12 @@ export class TileQueue {
           retried = true;
           this.waiting.push(entry);
           release();
+          urgent();
           return;
         }
         release();
         finish(null);
+        urgent();
       };
       current.src = url;
     };
@@ -148,6 +192,7 @@ export class TileQueue {
         // A load already in flight keeps its slot until the back end answers: the render goes on
         // there either way, and a new load would only queue behind it.
         finished = true;
+        urgentDone?.();
         const at = this.waiting.indexOf(entry);
         if (at >= 0) {
           this.waiting.splice(at, 1);
@@ -192,6 +237,32 @@ export class TileQueue {
     return release;
   }
 
+  /**
+   * Counts an attempt for a page on screen (a no-op for others) until the returned done is called;
+   * once the last of them is done, the others may start after the next frame.
+   */
+  private markUrgent(priority: TilePriority): () => void {
+    if (priority !== TilePriority.Visible) {
+      return () => {};
+    }
+    this.urgentBusy++;
+    let busy = true;
+    return () => {
+      if (!busy) {
+        return;
+      }
+      busy = false;
+      this.urgentBusy--;
+      if (this.urgentBusy === 0 && !this.drawing) {
+        this.drawing = true;
+        this.afterFrame(() => {
+          this.drawing = false;
+          this.pump();
+        });
+      }
+    };
+  }
+
   /** Loads waiting, for tests. */
   get pending(): number {
     return this.waiting.length;
@@ -209,6 +280,9 @@ export class TileQueue {
       }
       const next = this.waiting[best]!;
       if (next.priority === TilePriority.Thumbnail && this.holds > 0) {
+        return;
+      }
+      if (next.priority !== TilePriority.Visible && (this.urgentBusy > 0 || this.drawing)) {
         return;
       }
       const limit = next.priority === TilePriority.Visible ? maxInFlightVisible : maxInFlight;
