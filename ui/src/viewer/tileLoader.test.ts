@@ -99,11 +99,13 @@ describe("TileQueue", () => {
     const { q, started } = queue();
     const resume = q.pause(60_000);
     q.load("above", TilePriority.Nearby, () => {});
-    q.load("shown", TilePriority.Visible, () => {});
+    q.load("sliver", TilePriority.Visible, () => {});
+    q.load("shown", TilePriority.Current, () => {});
     q.load("below", TilePriority.Nearby, () => {});
     expect(started()).toEqual([]);
     resume();
-    expect(started()).toEqual(["shown"]);
+    // The page seen most before the sliver of the one above it; both before the pages off screen.
+    expect(started()).toEqual(["shown", "sliver"]);
   });
 
   it("starts nothing beside the pages on screen until they are decoded and drawn", async () => {

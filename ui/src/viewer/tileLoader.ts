@@ -11,14 +11,21 @@ import { documentTiles } from "../tiles";
 import type { DocumentId } from "../types";
 
 export const TilePriority = {
+  /** The page seen most: with two pages on screen after a zoom, the one looked at comes first. */
+  Current: 0,
   /** A page on screen. */
-  Visible: 0,
+  Visible: 1,
   /** A page kept ready just off screen. */
-  Nearby: 1,
+  Nearby: 2,
   /** A thumbnail. */
-  Thumbnail: 2,
+  Thumbnail: 3,
 } as const;
 export type TilePriority = (typeof TilePriority)[keyof typeof TilePriority];
+
+/** Whether a load of this priority is for a page on screen. */
+export function isOnScreen(priority: TilePriority): boolean {
+  return priority <= TilePriority.Visible;
+}
 
 /** Loads in flight at once; one more for pages on screen, so they never wait for a free slot. */
 const maxInFlight = 2;
@@ -242,7 +249,7 @@ export class TileQueue {
    * once the last of them is done, the others may start after the next frame.
    */
   private markUrgent(priority: TilePriority): () => void {
-    if (priority !== TilePriority.Visible) {
+    if (!isOnScreen(priority)) {
       return () => {};
     }
     this.urgentBusy++;
@@ -282,10 +289,10 @@ export class TileQueue {
       if (next.priority === TilePriority.Thumbnail && this.holds > 0) {
         return;
       }
-      if (next.priority !== TilePriority.Visible && (this.urgentBusy > 0 || this.drawing)) {
+      if (!isOnScreen(next.priority) && (this.urgentBusy > 0 || this.drawing)) {
         return;
       }
-      const limit = next.priority === TilePriority.Visible ? maxInFlightVisible : maxInFlight;
+      const limit = isOnScreen(next.priority) ? maxInFlightVisible : maxInFlight;
       if (this.inFlight >= limit) {
         return;
       }
@@ -321,14 +328,24 @@ export interface TileImage {
 
 // Images loaded ahead for pages the reader is likely to go to next (the next search result):
 // a view that comes into the column for one of them shows it at once.
-const readyCapacity = 4;
+// Also the pages on screen loaded ahead at the zoom steps beside the current one.
+const readyCapacity = 6;
 const ready = new Map<string, HTMLImageElement>();
 
 function keepReady(url: string, image: HTMLImageElement): void {
   ready.delete(url);
   ready.set(url, image);
   while (ready.size > readyCapacity) {
-    ready.delete(ready.keys().next().value!);
+    dropReadyImage(ready.keys().next().value!);
+  }
+}
+
+/** Lets go of the image loaded ahead for `url`, if it is still waiting to be shown. */
+export function dropReadyImage(url: string): void {
+  const image = ready.get(url);
+  if (image) {
+    ready.delete(url);
+    release(image);
   }
 }
 
