@@ -77,23 +77,17 @@ interface Waiting {
   start: () => void;
 }
 
-/** Runs a callback once the next frame has been drawn, or at the latest after `limitMs`. */
+/** Runs a callback once the next frame has been drawn (or a little later, should none come). */
 export type AfterFrame = (callback: () => void) => void;
 
 function afterNextFrame(callback: () => void): void {
-  let done = false;
-  const once = () => {
-    if (!done) {
-      done = true;
-      clearTimeout(timer);
-      callback();
-    }
-  };
   // A hidden window draws no frames: the limit keeps its loads going.
-  const timer = setTimeout(once, drawnFrameLimitMs);
-  if (typeof requestAnimationFrame === "function") {
-    requestAnimationFrame(once);
-  }
+  const frame = new Promise<void>((resolve) => {
+    if (typeof requestAnimationFrame === "function") {
+      requestAnimationFrame(() => resolve());
+    }
+  });
+  settleWithin(frame, drawnFrameLimitMs, callback);
 }
 
 export class TileQueue {
