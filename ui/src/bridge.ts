@@ -84,6 +84,10 @@ export interface Commands {
   /** While on, closing the window from the desktop sends "close-requested" instead. */
   set_close_guard: { args: { on: boolean }; result: null };
   close_window: { args: NoArgs; result: null };
+  /** Starts the page's display afresh (the page is loaded again) to give its memory back. */
+  restart_display: { args: NoArgs; result: null };
+  /** The page has drawn its first picture; the window, held during a restart, shows it. */
+  display_shown: { args: NoArgs; result: null };
 }
 
 export type CommandName = keyof Commands;
