@@ -130,15 +130,25 @@ export function errorText(reason: unknown): string {
   return String(reason);
 }
 
+let waiting = 0;
+
+/** How many calls wait for their answer (a dialog of the host's among them). */
+export function callsWaiting(): number {
+  return waiting;
+}
+
 export const invoke: Invoke = async (name, args) => {
   const handler = window.webkit?.messageHandlers?.pellam;
   if (!handler) {
     throw BRIDGE_MISSING;
   }
+  waiting++;
   try {
     return (await handler.postMessage({ command: name, args })) as CommandResult<typeof name>;
   } catch (reason) {
     throw errorText(reason);
+  } finally {
+    waiting--;
   }
 };
 

@@ -61,7 +61,7 @@ describe("restartDisplayWhenEmpty", () => {
   it("waits while the window is busy, and not at all once a document opens again", async () => {
     const { host, reader, ids, restarts } = await readerWithDocuments("/a.pdf");
     let typing = true;
-    const stop = restartDisplayWhenEmpty(reader, host.services.invoke, { busy: () => typing });
+    const stop = restartDisplayWhenEmpty(reader, host.services.invoke, { waiting: () => typing });
     reader.closeDocument(ids[0]!);
     reader.update({ dialog: "shortcuts" });
     vi.advanceTimersByTime(restartDelayMs * 3);

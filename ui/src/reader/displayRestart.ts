@@ -1,11 +1,12 @@
 // Once the last document has closed, the page asks the host to start its display (the web
 // process) afresh: what a reading session left there (decoded images, the script heap, code paged
 // in) goes back to the system. Only while nothing is under way that the new page would lose: no
-// dialog, menu, banner or open in progress, no text field in use. The window keeps its picture
+// dialog, menu, banner or open in progress, no call waiting for its answer (the host's open
+// dialog), no text field in use. The window keeps its picture
 // until the new page says it is drawn (`display_shown`), and the new page brings back what the
 // old one stored (recent documents, preferences).
 
-import type { Invoke } from "../bridge";
+import { callsWaiting, type Invoke } from "../bridge";
 import { isTextField } from "../keyboard";
 import type { Reader } from "./reader";
 import type { ReaderState } from "./state";
@@ -29,8 +30,8 @@ export function restartable(state: ReaderState): boolean {
   );
 }
 
-function typing(): boolean {
-  return isTextField(document.activeElement);
+function busy(): boolean {
+  return callsWaiting() > 0 || isTextField(document.activeElement);
 }
 
 /**
@@ -41,7 +42,7 @@ function typing(): boolean {
 export function restartDisplayWhenEmpty(
   reader: Reader,
   invoke: Invoke,
-  { delayMs = restartDelayMs, busy = typing }: { delayMs?: number; busy?: () => boolean } = {},
+  { delayMs = restartDelayMs, waiting = busy }: { delayMs?: number; waiting?: () => boolean } = {},
 ): () => void {
   let hadDocuments = reader.state.documents.length > 0;
   let timer: ReturnType<typeof setTimeout> | undefined;
@@ -56,7 +57,7 @@ export function restartDisplayWhenEmpty(
       if (reader.state.documents.length > 0) {
         return;
       }
-      if (!restartable(reader.state) || busy()) {
+      if (!restartable(reader.state) || waiting()) {
         wait();
         return;
       }
