@@ -140,6 +140,23 @@ describe("TileQueue", () => {
     expect(started()).toEqual(["shown", "also-shown", "also-shown", "near", "thumb"]);
   });
 
+  it("loads a page ahead only while nothing else loads, one at a time", () => {
+    const { q, started, finish } = queue();
+    q.load("near", TilePriority.Nearby, () => {});
+    q.load("ahead1", TilePriority.Ahead, () => {});
+    q.load("ahead2", TilePriority.Ahead, () => {});
+    expect(started()).toEqual(["near"]);
+    finish("near");
+    expect(started()).toEqual(["near", "ahead1"]);
+    // A thumbnail asked for meanwhile does not wait for it.
+    q.load("thumb", TilePriority.Thumbnail, () => {});
+    expect(started()).toEqual(["near", "ahead1", "thumb"]);
+    finish("ahead1");
+    expect(started()).toHaveLength(3);
+    finish("thumb");
+    expect(started()).toEqual(["near", "ahead1", "thumb", "ahead2"]);
+  });
+
   it("lets the others go when the page on screen is dropped before its answer", () => {
     const { q, started } = queue();
     const shown = q.load("shown", TilePriority.Visible, () => {});

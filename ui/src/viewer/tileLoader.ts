@@ -19,6 +19,8 @@ export const TilePriority = {
   Nearby: 2,
   /** A thumbnail. */
   Thumbnail: 3,
+  /** A page at a width the reader may zoom to: only while nothing else loads, one at a time. */
+  Ahead: 4,
 } as const;
 export type TilePriority = (typeof TilePriority)[keyof typeof TilePriority];
 
@@ -286,7 +288,11 @@ export class TileQueue {
       if (!isOnScreen(next.priority) && (this.urgentBusy > 0 || this.drawing)) {
         return;
       }
-      const limit = isOnScreen(next.priority) ? maxInFlightVisible : maxInFlight;
+      const limit = isOnScreen(next.priority)
+        ? maxInFlightVisible
+        : next.priority === TilePriority.Ahead
+          ? 1
+          : maxInFlight;
       if (this.inFlight >= limit) {
         return;
       }
@@ -357,12 +363,12 @@ export function dropReadyImages(doc: DocumentId): void {
   }
 }
 
-/** Loads `url` ahead, at the lowest urgency of a page; `cancel` drops it if not yet loaded. */
-export function prefetchTile(url: string): TileLoad {
+/** Loads `url` ahead, at the lowest urgency of a page unless told; `cancel` drops it if not yet loaded. */
+export function prefetchTile(url: string, priority: TilePriority = TilePriority.Nearby): TileLoad {
   if (ready.has(url)) {
     return { setPriority: () => {}, cancel: () => {} };
   }
-  return tileQueue().load(url, TilePriority.Nearby, (loaded) => {
+  return tileQueue().load(url, priority, (loaded) => {
     if (loaded) {
       keepReady(url, loaded as HTMLImageElement);
     }

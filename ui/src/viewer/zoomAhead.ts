@@ -11,7 +11,7 @@ import type { SpreadLayout } from "../view/spreads";
 import { offsetsShowing, pagesInView, pointAtCentre, viewLayout, type ViewMode } from "../view/viewLayout";
 import { pageImageWidth } from "../visibility";
 import { usesRegions } from "./regionGrid";
-import { dropReadyImage, prefetchTile, type TileLoad } from "./tileLoader";
+import { dropReadyImage, prefetchTile, TilePriority, type TileLoad } from "./tileLoader";
 
 /** The view must be still this long before the zoom steps are loaded ahead. */
 export const zoomAheadStillMs = 400;
@@ -75,44 +75,44 @@ export function zoomAheadUrls(view: ZoomAheadView): string[] {
 
 /**
  * Loads the zoom steps of the pages on screen ahead once the view has been still; null: nothing.
- * An image loaded ahead is let go once the view has moved on to where it is no longer one of them,
- * or the view goes away.
+ * They load only while no other image does, one at a time, and those not loaded yet are dropped
+ * as soon as the view changes; one loaded stays until the view is still again elsewhere (a zoom
+ * step takes it), or the view goes away.
  */
 export function useZoomAhead(view: ZoomAheadView | null): void {
   const latest = useRef(view);
   latest.current = view;
-  const held = useRef(new Map<string, TileLoad>());
+  const held = useRef(new Set<string>());
   const key =
     view &&
     [view.doc.id, view.scale, view.offset, view.left, view.dark, view.size.width, view.size.height, view.ratio, view.mode.rotation, view.mode.spreads, view.mode.cover].join(" ");
   useEffect(() => {
+    let loads: TileLoad[] = [];
     const keep = (wanted: readonly string[]) => {
-      for (const [url, load] of held.current) {
+      for (const url of held.current) {
         if (!wanted.includes(url)) {
-          load.cancel();
           dropReadyImage(url);
           held.current.delete(url);
         }
       }
       for (const url of wanted) {
-        if (!held.current.has(url)) {
-          held.current.set(url, prefetchTile(url));
-        }
+        held.current.add(url);
       }
+      loads = wanted.map((url) => prefetchTile(url, TilePriority.Ahead));
     };
     if (key === null) {
       keep([]);
       return;
     }
     const timer = setTimeout(() => keep(latest.current ? zoomAheadUrls(latest.current) : []), zoomAheadStillMs);
-    return () => clearTimeout(timer);
+    return () => {
+      clearTimeout(timer);
+      loads.forEach((load) => load.cancel());
+    };
   }, [key]);
   useEffect(
     () => () => {
-      for (const [url, load] of held.current) {
-        load.cancel();
-        dropReadyImage(url);
-      }
+      held.current.forEach(dropReadyImage);
       held.current.clear();
     },
     [],
