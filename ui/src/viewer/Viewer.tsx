@@ -27,6 +27,7 @@ import { usePrefetch } from "./prefetch";
 import { canvasHeight, driftsFromThumb, followScroll, placeAt, type ScrollPlace } from "./scrollWindow";
 import { TilePriority, tileQueue } from "./tileLoader";
 import { useVisiblePages, wantedPages } from "./visiblePages";
+import { useZoomAhead } from "./zoomAhead";
 
 /** Page views kept beyond each end of the visible range. */
 const overscan = 2;
@@ -312,6 +313,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     ),
   );
   useVisiblePages(doc.id, measured ? wantedPages(firstView, lastView, ahead) : []);
+  useZoomAhead(measured && drawn ? { doc, scale, layout, offset: shown.offset, left, dark, mode, size, ratio } : null);
 
   // The page views ask for their images in their layout effects, which run before this view's:
   // holding the queue from this render to this view's layout effect makes the loads of one
@@ -358,7 +360,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
           top={box.top - shown.origin}
           renderWidth={pageImageWidth(box.width, ratio)}
           ratio={ratio}
-          priority={onScreen ? TilePriority.Visible : TilePriority.Nearby}
+          priority={index === most ? TilePriority.Current : onScreen ? TilePriority.Visible : TilePriority.Nearby}
           dark={dark}
           hits={hits.get(index)}
           currentHit={currentHit}

@@ -8,13 +8,17 @@ class FakeImage implements LoadableImage {
   onerror: (() => void) | null = null;
 }
 
-function queue() {
+/** A queue of fake images; frames are drawn at once unless `frames` collects them. */
+function queue(frames?: (() => void)[]) {
   const images: FakeImage[] = [];
-  const q = new TileQueue(() => {
-    const image = new FakeImage();
-    images.push(image);
-    return image;
-  });
+  const q = new TileQueue(
+    () => {
+      const image = new FakeImage();
+      images.push(image);
+      return image;
+    },
+    (callback) => (frames ? frames.push(callback) : callback()),
+  );
   const started = () => images.map((image) => image.src);
   const finish = (src: string, ok = true) => {
     const image = [...images].reverse().find((candidate) => candidate.src === src)!;
@@ -95,11 +99,54 @@ describe("TileQueue", () => {
     const { q, started } = queue();
     const resume = q.pause(60_000);
     q.load("above", TilePriority.Nearby, () => {});
-    q.load("shown", TilePriority.Visible, () => {});
+    q.load("sliver", TilePriority.Visible, () => {});
+    q.load("shown", TilePriority.Current, () => {});
     q.load("below", TilePriority.Nearby, () => {});
     expect(started()).toEqual([]);
     resume();
-    expect(started()).toEqual(["shown", "above"]);
+    // The page seen most before the sliver of the one above it; both before the pages off screen.
+    expect(started()).toEqual(["shown", "sliver"]);
+  });
+
+  it("starts nothing beside the pages on screen until they are decoded and drawn", async () => {
+    const frames: (() => void)[] = [];
+    const { q, images, started, finish } = queue(frames);
+    const decodes: (() => void)[] = [];
+    q.load("shown", TilePriority.Visible, () => {});
+    q.load("also-shown", TilePriority.Visible, () => {});
+    q.load("near", TilePriority.Nearby, () => {});
+    q.load("thumb", TilePriority.Thumbnail, () => {});
+    expect(started()).toEqual(["shown", "also-shown"]);
+    for (const image of images) {
+      (image as FakeImage & { decode: () => Promise<void> }).decode = () =>
+        new Promise((resolve) => decodes.push(resolve));
+    }
+    // Loaded but not decoded, then one of two decoded: the others still wait.
+    finish("shown");
+    finish("also-shown", false); // a failed page is asked for again first
+    expect(started()).toEqual(["shown", "also-shown", "also-shown"]);
+    decodes[0]!();
+    await Promise.resolve();
+    expect(started()).toHaveLength(3);
+    const retry = images[2]! as FakeImage & { decode: () => Promise<void> };
+    retry.decode = () => Promise.resolve();
+    finish("also-shown");
+    await Promise.resolve();
+    await Promise.resolve();
+    // Both drawn in the next frame; only after it do the others start.
+    expect(started()).toHaveLength(3);
+    expect(frames).toHaveLength(1);
+    frames[0]!();
+    expect(started()).toEqual(["shown", "also-shown", "also-shown", "near", "thumb"]);
+  });
+
+  it("lets the others go when the page on screen is dropped before its answer", () => {
+    const { q, started } = queue();
+    const shown = q.load("shown", TilePriority.Visible, () => {});
+    q.load("near", TilePriority.Nearby, () => {});
+    expect(started()).toEqual(["shown"]);
+    shown.cancel();
+    expect(started()).toEqual(["shown", "near"]);
   });
 
   it("reports a load only after the image is decoded", async () => {
@@ -124,7 +171,8 @@ describe("TileQueue", () => {
     });
 
     // Each case leaves the queue blocked the way a lost release or answer would, then lets the
-    // clock run: the page on screen and the thumbnail asked for afterwards must start.
+    // clock run: the page on screen must start, and the thumbnail asked for afterwards once that
+    // page is in.
     it.each([
       ["a pause never resumed (a view gone before its effects)", (q: TileQueue) => void q.pause(0), 0, "page"],
       ["a hold never released (a first page that never comes)", (q: TileQueue) => void q.hold(1_500), 1_500, "thumb"],
@@ -141,13 +189,14 @@ describe("TileQueue", () => {
       ],
     ])("%s", (_name, block, lapseMs, blocked) => {
       vi.useFakeTimers();
-      const { q, started } = queue();
+      const { q, started, finish } = queue();
       block(q);
       q.load("thumb", TilePriority.Thumbnail, () => {});
       q.load("page", TilePriority.Visible, () => {});
       expect(started()).not.toContain(blocked);
       vi.advanceTimersByTime(lapseMs);
       expect(started()).toContain("page");
+      finish("page");
       expect(started()).toContain("thumb");
     });
 

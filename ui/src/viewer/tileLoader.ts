@@ -2,21 +2,30 @@
 // renders one image at a time in the order asked: images asked for all at once (the pages just
 // off screen, a list of thumbnails) would make the page the reader looks at wait behind them.
 // Only a few loads are in flight at a time; the rest wait here, where a more urgent one can pass
-// them and one that is no longer wanted is dropped before it costs a render.
+// them and one that is no longer wanted is dropped before it costs a render. While a page on
+// screen is being loaded and decoded nothing else starts: after a zoom or a jump its render would
+// otherwise share the engine, the processor and the frame with the pages beside it.
 
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { documentTiles } from "../tiles";
 import type { DocumentId } from "../types";
 
 export const TilePriority = {
+  /** The page seen most: with two pages on screen after a zoom, the one looked at comes first. */
+  Current: 0,
   /** A page on screen. */
-  Visible: 0,
+  Visible: 1,
   /** A page kept ready just off screen. */
-  Nearby: 1,
+  Nearby: 2,
   /** A thumbnail. */
-  Thumbnail: 2,
+  Thumbnail: 3,
 } as const;
 export type TilePriority = (typeof TilePriority)[keyof typeof TilePriority];
+
+/** Whether a load of this priority is for a page on screen. */
+export function isOnScreen(priority: TilePriority): boolean {
+  return priority <= TilePriority.Visible;
+}
 
 /** Loads in flight at once; one more for pages on screen, so they never wait for a free slot. */
 const maxInFlight = 2;
@@ -25,6 +34,9 @@ const maxInFlightVisible = 3;
 const overdueMs = 20_000;
 /** A decoded image is shown at the latest this long after it loaded, decoded or not. */
 const decodeLimitMs = 2_000;
+
+/** Pages beside the view wait for the frame that draws the pages on screen, or at most this long. */
+const drawnFrameLimitMs = 100;
 
 /** A failed image is asked for again this many times, after this long and then twice as long. */
 const failedRetries = 2;
@@ -65,14 +77,34 @@ interface Waiting {
   start: () => void;
 }
 
+/** Runs a callback once the next frame has been drawn (or a little later, should none come). */
+export type AfterFrame = (callback: () => void) => void;
+
+function afterNextFrame(callback: () => void): void {
+  // A hidden window draws no frames: the limit keeps its loads going.
+  const frame = new Promise<void>((resolve) => {
+    if (typeof requestAnimationFrame === "function") {
+      requestAnimationFrame(() => resolve());
+    }
+  });
+  settleWithin(frame, drawnFrameLimitMs, callback);
+}
+
 export class TileQueue {
   private readonly waiting: Waiting[] = [];
   private inFlight = 0;
   private nextOrder = 0;
   private holds = 0;
   private paused = 0;
+  /** Loads of pages on screen started and not yet decoded (or failed, or dropped). */
+  private urgentBusy = 0;
+  /** The last of those is done; the frame that draws it has not come yet. */
+  private drawing = false;
 
-  constructor(private readonly makeImage: () => LoadableImage = () => new Image()) {}
+  constructor(
+    private readonly makeImage: () => LoadableImage = () => new Image(),
+    private readonly afterFrame: AfterFrame = afterNextFrame,
+  ) {}
 
   /**
    * Loads `url`; `done` runs once, after the image is decoded (with the image) or has failed
@@ -84,6 +116,8 @@ export class TileQueue {
     // The back end skips a render it was told is no longer wanted; should it be wanted again by
     // the time its answer arrives, it is asked for once more.
     let retried = false;
+    // Set while an attempt for a page on screen holds back the others.
+    let urgentDone: (() => void) | null = null;
     const finish = (loaded: LoadableImage | null) => {
       if (!finished) {
         finished = true;
@@ -95,6 +129,8 @@ export class TileQueue {
       image = current;
       current.decoding = "async";
       this.inFlight++;
+      const urgent = this.markUrgent(entry.priority);
+      urgentDone = urgent;
       let slotHeld = true;
       const freeSlot = () => {
         if (slotHeld) {
@@ -106,7 +142,10 @@ export class TileQueue {
       };
       // An answer that never comes (a load the web view dropped) must not keep its slot for good;
       // should it come after all, it is still taken.
-      const overdue = setTimeout(freeSlot, overdueMs);
+      const overdue = setTimeout(() => {
+        freeSlot();
+        urgent();
+      }, overdueMs);
       const release = () => {
         current.onload = current.onerror = null;
         if (image === current) {
@@ -119,9 +158,13 @@ export class TileQueue {
         release();
         // Decoding away from the frame: the view that shows the image then only draws it.
         if (decoded) {
-          settleWithin(decoded, decodeLimitMs, () => finish(current));
+          settleWithin(decoded, decodeLimitMs, () => {
+            finish(current);
+            urgent();
+          });
         } else {
           finish(current);
+          urgent();
         }
       };
       current.onerror = () => {
@@ -129,10 +172,12 @@ export class TileQueue {
           retried = true;
           this.waiting.push(entry);
           release();
+          urgent();
           return;
         }
         release();
         finish(null);
+        urgent();
       };
       current.src = url;
     };
@@ -148,6 +193,7 @@ export class TileQueue {
         // A load already in flight keeps its slot until the back end answers: the render goes on
         // there either way, and a new load would only queue behind it.
         finished = true;
+        urgentDone?.();
         const at = this.waiting.indexOf(entry);
         if (at >= 0) {
           this.waiting.splice(at, 1);
@@ -192,6 +238,32 @@ export class TileQueue {
     return release;
   }
 
+  /**
+   * Counts an attempt for a page on screen (a no-op for others) until the returned done is called;
+   * once the last of them is done, the others may start after the next frame.
+   */
+  private markUrgent(priority: TilePriority): () => void {
+    if (!isOnScreen(priority)) {
+      return () => {};
+    }
+    this.urgentBusy++;
+    let busy = true;
+    return () => {
+      if (!busy) {
+        return;
+      }
+      busy = false;
+      this.urgentBusy--;
+      if (this.urgentBusy === 0 && !this.drawing) {
+        this.drawing = true;
+        this.afterFrame(() => {
+          this.drawing = false;
+          this.pump();
+        });
+      }
+    };
+  }
+
   /** Loads waiting, for tests. */
   get pending(): number {
     return this.waiting.length;
@@ -211,7 +283,10 @@ export class TileQueue {
       if (next.priority === TilePriority.Thumbnail && this.holds > 0) {
         return;
       }
-      const limit = next.priority === TilePriority.Visible ? maxInFlightVisible : maxInFlight;
+      if (!isOnScreen(next.priority) && (this.urgentBusy > 0 || this.drawing)) {
+        return;
+      }
+      const limit = isOnScreen(next.priority) ? maxInFlightVisible : maxInFlight;
       if (this.inFlight >= limit) {
         return;
       }
@@ -247,14 +322,24 @@ export interface TileImage {
 
 // Images loaded ahead for pages the reader is likely to go to next (the next search result):
 // a view that comes into the column for one of them shows it at once.
-const readyCapacity = 4;
+// Also the pages on screen loaded ahead at the zoom steps beside the current one.
+const readyCapacity = 6;
 const ready = new Map<string, HTMLImageElement>();
 
 function keepReady(url: string, image: HTMLImageElement): void {
   ready.delete(url);
   ready.set(url, image);
   while (ready.size > readyCapacity) {
-    ready.delete(ready.keys().next().value!);
+    dropReadyImage(ready.keys().next().value!);
+  }
+}
+
+/** Lets go of the image loaded ahead for `url`, if it is still waiting to be shown. */
+export function dropReadyImage(url: string): void {
+  const image = ready.get(url);
+  if (image) {
+    ready.delete(url);
+    release(image);
   }
 }
 
