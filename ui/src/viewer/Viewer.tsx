@@ -320,6 +320,17 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
   // update start together, the most urgent first.
   const resume = useRef<(() => void) | null>(null);
   resume.current ??= tileQueue().pause(renderPauseLapseMs);
+  // A zoom, a jump or the first pages shown: the pages on screen load alone until drawn.
+  const lastRange = useRef<{ first: number; last: number } | null>(null);
+  const before = lastRange.current;
+  if (measured && (changed || before === null || range.first > before.last || range.last < before.first)) {
+    tileQueue().focusOnScreen();
+  }
+  useLayoutEffect(() => {
+    if (measured) {
+      lastRange.current = range;
+    }
+  });
   useLayoutEffect(() => {
     resume.current?.();
     resume.current = null;

@@ -98,6 +98,7 @@ describe("TileQueue", () => {
   it("starts the loads asked for while paused in order of urgency once resumed", () => {
     const { q, started } = queue();
     const resume = q.pause(60_000);
+    q.focusOnScreen();
     q.load("above", TilePriority.Nearby, () => {});
     q.load("sliver", TilePriority.Visible, () => {});
     q.load("shown", TilePriority.Current, () => {});
@@ -108,10 +109,11 @@ describe("TileQueue", () => {
     expect(started()).toEqual(["shown", "sliver"]);
   });
 
-  it("starts nothing beside the pages on screen until they are decoded and drawn", async () => {
+  it("after a zoom or a jump starts nothing beside the pages on screen until they are decoded and drawn", async () => {
     const frames: (() => void)[] = [];
     const { q, images, started, finish } = queue(frames);
     const decodes: (() => void)[] = [];
+    q.focusOnScreen();
     q.load("shown", TilePriority.Visible, () => {});
     q.load("also-shown", TilePriority.Visible, () => {});
     q.load("near", TilePriority.Nearby, () => {});
@@ -138,6 +140,12 @@ describe("TileQueue", () => {
     expect(frames).toHaveLength(1);
     frames[0]!();
     expect(started()).toEqual(["shown", "also-shown", "also-shown", "near", "thumb"]);
+    // Scrolling on from there, the page just off screen loads alongside the one coming in.
+    finish("near");
+    finish("thumb");
+    q.load("coming", TilePriority.Visible, () => {});
+    q.load("next", TilePriority.Nearby, () => {});
+    expect(started().slice(5)).toEqual(["coming", "next"]);
   });
 
   it("loads a page ahead only while nothing else loads, one at a time", () => {
@@ -159,6 +167,7 @@ describe("TileQueue", () => {
 
   it("lets the others go when the page on screen is dropped before its answer", () => {
     const { q, started } = queue();
+    q.focusOnScreen();
     const shown = q.load("shown", TilePriority.Visible, () => {});
     q.load("near", TilePriority.Nearby, () => {});
     expect(started()).toEqual(["shown"]);
@@ -188,8 +197,7 @@ describe("TileQueue", () => {
     });
 
     // Each case leaves the queue blocked the way a lost release or answer would, then lets the
-    // clock run: the page on screen must start, and the thumbnail asked for afterwards once that
-    // page is in.
+    // clock run: the page on screen and the thumbnail asked for afterwards must start.
     it.each([
       ["a pause never resumed (a view gone before its effects)", (q: TileQueue) => void q.pause(0), 0, "page"],
       ["a hold never released (a first page that never comes)", (q: TileQueue) => void q.hold(1_500), 1_500, "thumb"],
@@ -206,14 +214,13 @@ describe("TileQueue", () => {
       ],
     ])("%s", (_name, block, lapseMs, blocked) => {
       vi.useFakeTimers();
-      const { q, started, finish } = queue();
+      const { q, started } = queue();
       block(q);
       q.load("thumb", TilePriority.Thumbnail, () => {});
       q.load("page", TilePriority.Visible, () => {});
       expect(started()).not.toContain(blocked);
       vi.advanceTimersByTime(lapseMs);
       expect(started()).toContain("page");
-      finish("page");
       expect(started()).toContain("thumb");
     });
 

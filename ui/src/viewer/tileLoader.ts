@@ -2,9 +2,10 @@
 // renders one image at a time in the order asked: images asked for all at once (the pages just
 // off screen, a list of thumbnails) would make the page the reader looks at wait behind them.
 // Only a few loads are in flight at a time; the rest wait here, where a more urgent one can pass
-// them and one that is no longer wanted is dropped before it costs a render. While a page on
-// screen is being loaded and decoded nothing else starts: after a zoom or a jump its render would
-// otherwise share the engine, the processor and the frame with the pages beside it.
+// them and one that is no longer wanted is dropped before it costs a render. After a zoom or a
+// jump nothing else starts while the pages on screen are loaded and decoded: their renders would
+// otherwise share the engine, the processor and the frame with the pages beside them. (While
+// scrolling, the pages just off screen keep loading alongside, so that they are in when they come.)
 
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { documentTiles } from "../tiles";
@@ -102,6 +103,8 @@ export class TileQueue {
   private urgentBusy = 0;
   /** The last of those is done; the frame that draws it has not come yet. */
   private drawing = false;
+  /** A zoom or a jump: nothing but pages on screen starts until they are drawn. */
+  private focused = false;
 
   constructor(
     private readonly makeImage: () => LoadableImage = () => new Image(),
@@ -256,14 +259,24 @@ export class TileQueue {
       }
       busy = false;
       this.urgentBusy--;
-      if (this.urgentBusy === 0 && !this.drawing) {
+      if (this.urgentBusy === 0 && !this.drawing && this.focused) {
         this.drawing = true;
         this.afterFrame(() => {
           this.drawing = false;
+          this.focused = false;
           this.pump();
         });
       }
     };
+  }
+
+  /**
+   * The view has just changed at once (a zoom, a jump): the pages on screen asked for next start
+   * alone, and the rest wait until those are drawn. Asked for while the queue is paused, before
+   * the view's loads.
+   */
+  focusOnScreen(): void {
+    this.focused = true;
   }
 
   /** Loads waiting, for tests. */
@@ -285,8 +298,12 @@ export class TileQueue {
       if (next.priority === TilePriority.Thumbnail && this.holds > 0) {
         return;
       }
-      if (!isOnScreen(next.priority) && (this.urgentBusy > 0 || this.drawing)) {
-        return;
+      if (!isOnScreen(next.priority) && this.focused) {
+        if (this.urgentBusy > 0 || this.drawing) {
+          return;
+        }
+        // Nothing on screen to wait for: every page of the step was at hand.
+        this.focused = false;
       }
       const limit = isOnScreen(next.priority)
         ? maxInFlightVisible

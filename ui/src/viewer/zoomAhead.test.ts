@@ -22,20 +22,21 @@ const asked = (v: ZoomAheadView) => zoomAheadUrls(v).map((url) => url.replace(/^
 describe("zoomAheadUrls", () => {
   it.each([
     // In to 125 % about the centre the second page fills the view; out to 75 % the first page's
-    // foot shows above it too, and comes second.
-    ["the pages each step shows, the one seen most first", view(1, 100), ["1?w=1020", "1?w=612", "0?w=612"]],
-    ["the density of the screen", view(1, 100, { ratio: 2 }), ["1?w=2040", "1?w=1224", "0?w=1224"]],
+    // foot shows above it too, but only the page seen most is loaded ahead for a step out.
+    ["the pages each step shows, the one seen most", view(1, 100), ["1?w=1020", "1?w=612"]],
+    ["the density of the screen", view(1, 100, { ratio: 2 }), ["1?w=2040", "1?w=1224"]],
+    // Lower on the page, a step in shows the next page's top as well.
+    ["two pages a step in", view(1, 500), ["1?w=1020", "2?w=1020", "1?w=612"]],
     // A zoom between steps goes to the steps around it, as the zoom keys do.
     ["a fit zoom between steps", view(1.1, 300), ["1?w=1020", "1?w=816"]],
     // 600 % is the last step; 400 % would be drawn in regions (over 2048 px): neither is asked.
     ["nothing past the last step, nothing drawn in regions", view(6, 100), []],
-    // Lower on the page, a step out shows the next page's top.
-    ["night colours", view(1, 300, { dark: true }), ["1?w=1020&night=1", "1?w=612&night=1", "2?w=612&night=1"]],
+    ["night colours", view(1, 300, { dark: true }), ["1?w=1020&night=1", "1?w=612&night=1"]],
     // Turned a quarter, the page is as wide as it was tall.
     [
       "a turned page",
       view(1, 300, { mode: { ...plainView, rotation: 90 } }),
-      ["1?w=1320&r=90", "2?w=1320&r=90", "1?w=792&r=90", "2?w=792&r=90"],
+      ["1?w=1320&r=90", "2?w=1320&r=90", "1?w=792&r=90"],
     ],
   ])("%s", (_name, v, expected) => {
     expect(asked(v)).toEqual(expected);

@@ -1,7 +1,8 @@
 // A zoom step shows the pages on screen scaled until their images at the new width have been
 // rendered, sent and decoded. Once the view has been still for a moment, the pages a step in and
-// a step out would show are loaded ahead at those widths, so that a step shows them sharp at once.
-// Only while the view is still, at most two pages a step, and let go once the view has moved on.
+// a step out would show (the view keeps the point at its centre) are loaded ahead at those widths,
+// so that a step shows them sharp at once. Only while the view is still and nothing else loads,
+// at most two pages in and one out, and let go once the view has moved on.
 
 import { useEffect, useRef } from "preact/hooks";
 import { cssPixelsPerPoint, steppedZoom, zoomOfScale, type Size } from "../layout";
@@ -16,12 +17,18 @@ import { dropReadyImage, prefetchTile, TilePriority, type TileLoad } from "./til
 /** The view must be still this long before the zoom steps are loaded ahead. */
 export const zoomAheadStillMs = 400;
 
-/** The scales one zoom step in and one step out from `scale` (in first), as the zoom keys set them. */
-export function zoomStepScales(scale: number): number[] {
+/**
+ * The scales one zoom step in and one step out from `scale`, as the zoom keys set them, each with
+ * how many of the pages it shows are loaded ahead: after a step out the pages beside the one seen
+ * most already show, from their larger images.
+ */
+function zoomSteps(scale: number): { scale: number; pages: number }[] {
   const shown = zoomOfScale(scale);
-  return [steppedZoom(shown, 1), steppedZoom(shown, -1)]
-    .filter((zoom): zoom is number => zoom !== null)
-    .map((zoom) => zoom * cssPixelsPerPoint);
+  const steps = [
+    { zoom: steppedZoom(shown, 1), pages: 2 },
+    { zoom: steppedZoom(shown, -1), pages: 1 },
+  ];
+  return steps.flatMap(({ zoom, pages }) => (zoom === null ? [] : [{ scale: zoom * cssPixelsPerPoint, pages }]));
 }
 
 export interface ZoomAheadView {
@@ -38,9 +45,6 @@ export interface ZoomAheadView {
   ratio: number;
 }
 
-/** Pages on screen after a step that are loaded ahead (the view keeps the point at its centre). */
-const maxPagesAhead = 2;
-
 /**
  * The image addresses the pages on screen after one zoom step in and one step out will ask for,
  * the page seen most first. A page that would be drawn in regions is left out: its regions depend
@@ -52,7 +56,7 @@ export function zoomAheadUrls(view: ZoomAheadView): string[] {
   if (!centre) {
     return [];
   }
-  return zoomStepScales(view.scale).flatMap((scale) => {
+  return zoomSteps(view.scale).flatMap(({ scale, pages: most }) => {
     const next = viewLayout(doc.pages, scale, size.width, mode);
     const kept = offsetsShowing(centre.point, next, centre.atX, centre.atY);
     if (!kept) {
@@ -61,7 +65,7 @@ export function zoomAheadUrls(view: ZoomAheadView): string[] {
     const top = Math.max(0, Math.min(kept.top, next.totalHeight - size.height));
     const seen = pagesInView(next, mode.spreads, { top, left: Math.max(0, kept.left), width: size.width, height: size.height });
     const pages = [seen.current];
-    for (let page = seen.first; page <= seen.last && pages.length < maxPagesAhead; page++) {
+    for (let page = seen.first; page <= seen.last && pages.length < most; page++) {
       if (page !== seen.current) {
         pages.push(page);
       }
