@@ -18,6 +18,7 @@
 #include "src/host/close_guard.h"
 #include "src/host/color_scheme.h"
 #include "src/host/crash_recovery.h"
+#include "src/host/display_restart.h"
 #include "src/host/external_links.h"
 #include "src/host/file_drop.h"
 #include "src/host/file_watch.h"
@@ -239,7 +240,7 @@ int RunApplication(int argc, char** argv) {
   }
   // Lives until the process ends: this function does not return while serving.
   Backend backend{EngineState(std::move(*sender)), LaunchPath(std::move(launch_files)), {}};
-  backend.targets = {window, &backend.engine, &backend.launch_path};
+  backend.targets = {window, view, &backend.engine, &backend.launch_path};
   backend.file_watch = std::make_unique<FileWatch>(view);
   backend.targets.file_watch = backend.file_watch.get();
   backend.view = view;
@@ -247,6 +248,7 @@ int RunApplication(int argc, char** argv) {
   RegisterTileScheme(context.get(), backend.engine);
   ServeBridge(content.get(), backend.targets);
   RecoverFromCrashes(view, window, backend.engine);
+  AllowDisplayRestart(view, window, backend.engine);
   g_signal_connect(app.get(), "open", G_CALLBACK(OnFilesHandedOver), &backend);
   g_signal_connect_swapped(app.get(), "activate", G_CALLBACK(gtk_window_present), window);
   webkit_web_view_load_uri(view, config::kPageUri);

@@ -12,6 +12,7 @@
 
 #include "src/host/app_config.h"
 #include "src/host/close_guard.h"
+#include "src/host/display_restart.h"
 #include "src/host/external_links.h"
 #include "src/host/file_dialog.h"
 #include "src/host/file_watch.h"
@@ -229,6 +230,12 @@ void Dispatch(const BridgeTargets& targets,
     call.Answer(AppInfo());
   } else if (command == "quit") {
     Quit(targets.window, call);
+  } else if (command == "restart_display") {
+    call.Answer("null");
+    RestartDisplay(targets.view);
+  } else if (command == "display_shown") {
+    DisplayShown(targets.view);
+    call.Answer("null");
   } else {
     call.Answer(Fail("command " + command + " is not allowed"));
   }

@@ -16,7 +16,8 @@ std::string BookmarkTitle(FpdfBookmark bookmark) {
   length = pdfium.FPDFBookmark_GetTitle(bookmark, buffer.data(), length);
   if (length > buffer.size())
     return {};
-  return DecodeUtf16LeBytes(buffer.data(), length).value_or(std::string());
+  return DecodeUtf16LeBytes(buffer.data(), length, UnpairedSurrogate::kReplaced)
+      .value_or(std::string());
 }
 
 std::optional<int32_t> BookmarkPage(FpdfDocument document, FpdfBookmark bookmark) {

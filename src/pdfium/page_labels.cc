@@ -21,7 +21,7 @@ std::optional<std::string> PageLabel(FpdfDocument document,
   length = pdfium.FPDF_GetPageLabel(document, index, buffer.data(), length);
   if (length == 0 || length > buffer.size())
     return std::nullopt;
-  return DecodeUtf16LeBytes(buffer.data(), length);
+  return DecodeUtf16LeBytes(buffer.data(), length, UnpairedSurrogate::kReplaced);
 }
 
 }  // namespace

@@ -89,7 +89,8 @@ Result<std::string> ReadPageText(OpenDocument& doc, uint64_t index) {
       pdfium.FPDFText_GetBoundedText(text.get(), left, top, right, bottom, units.data(), n);
   // Should the engine ever write fewer units than it announced, keep only those.
   units.resize(std::clamp(written, 0, n));
-  return DecodeUtf16Units(units.data(), units.size()).value_or(std::string());
+  return DecodeUtf16Units(units.data(), units.size(), UnpairedSurrogate::kReplaced)
+      .value_or(std::string());
 }
 
 Result<std::vector<SearchHit>> SearchPages(OpenDocument& doc,

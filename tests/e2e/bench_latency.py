@@ -34,6 +34,7 @@ Usage:
   python3 tests/e2e/bench_latency.py                      # build/src/host/pellam-pdf, 5 runs
   PELLAM_PDF=/path/pellam-pdf python3 tests/e2e/bench_latency.py --runs 7 --steps start,find
   python3 tests/e2e/bench_latency.py --env WEBKIT_DISABLE_COMPOSITING_MODE=1
+  python3 tests/e2e/bench_latency.py --before /path/to/older/pellam-pdf   # before/after, in turn
 Missing packages are installed first (apt-get, and numpy with pip); --no-setup skips that.
 """
 from __future__ import annotations
@@ -304,6 +305,8 @@ class Watcher:
         self.polls = 0
         self.poll_time = 0.0
         self.trace = False
+        # With --trace and --shots: where each changed frame of a step is saved (a path prefix).
+        self.frames_to: Path | None = None
 
     def frame(self, rect: Rect):
         return rect.crop(self.screen.grab()).copy()
@@ -329,6 +332,7 @@ class Watcher:
         changed = not need_change
         last_change = start
         info = None
+        kept_frames: list = []
         while True:
             now = time.monotonic()
             area = rect.crop(self.screen.grab())
@@ -337,6 +341,8 @@ class Watcher:
                 number += 1
                 hashes.append(zlib.crc32(previous))
                 last_change = now
+                if self.frames_to is not None and need_change and len(kept_frames) < 12:
+                    kept_frames.append((now - sent, previous))
                 info = analyse(previous) if analyse else None
                 if before is not None and perceptibly_different(previous, before):
                     changed = True
@@ -354,6 +360,9 @@ class Watcher:
             changes = [f"{t - sent:.3f}" for i, (t, n, _) in enumerate(samples)
                        if i == 0 or n != samples[i - 1][1]]
             print(f"  frames changed at (s after the input): {' '.join(changes[:60])}")
+        if self.frames_to is not None and need_change:
+            for at, frame in kept_frames:
+                write_png(self.frames_to.with_name(f"{self.frames_to.name}-{at:.3f}.png"), frame)
         return Watch(max(0.0, done - sent), len(samples), now - start, previous, samples)
 
 
@@ -556,12 +565,15 @@ class Pellam(Program):
     zoom_key = "ctrl+equal"
     layout: dict = {}
 
-    def __init__(self, *args, extra_env: dict[str, str], **kwargs) -> None:
+    def __init__(self, *args, extra_env: dict[str, str], path: Path | None = None,
+                 name: str = "pellam", **kwargs) -> None:
         super().__init__(*args, **kwargs)
         self.env.update(extra_env)
+        self.path = path or program_path()
+        self.name = name
 
     def command(self) -> list[str]:
-        return [str(program_path()), str(self.document)]
+        return [str(self.path), str(self.document)]
 
     @classmethod
     def calibrate(cls, display: str, width: int, height: int, home: Path,
@@ -670,18 +682,19 @@ class Bench:
         self.starts += 1
         home = self.tmp / f"home-{self.starts}"
         home.mkdir()
-        if kind == "pellam":
+        if kind in ("pellam", "before"):
             return Pellam(self.display, self.args.width, self.args.height, document, home,
-                          extra_env=self.args.env)
+                          extra_env=self.args.env, name=kind,
+                          path=Path(self.args.before).absolute() if kind == "before" else None)
         return Evince(self.display, self.args.width, self.args.height, document, home)
 
     def wants(self, *steps: str) -> bool:
         return any(s in self.args.steps for s in steps)
 
     def start(self, program: Program, step: str | None) -> Watch:
-        blank = self.watcher.frame(program.area())
+        blank = self.watcher.frame(program.area().inner())
         sent = program.launch()
-        watch = self.watcher.watch(program.area(), sent, START_TIMEOUT, before=blank)
+        watch = self.watcher.watch(program.area().inner(), sent, START_TIMEOUT, before=blank)
         if step:
             self.results.add(program.name, step, watch)
         self.shot(program, step or "start-untimed")
@@ -690,10 +703,18 @@ class Bench:
         return watch
 
     def step(self, program: Program, step: str, send, area: Rect | None = None, **kwargs) -> Watch:
-        area = area or program.area()
+        # Without the scroll bars' strip: an overlay thumb fading in after a scroll is not the
+        # page arriving, and only one of the two programs shows it after a key.
+        area = (area or program.area()).inner()
         before = self.watcher.frame(area)
+        if self.args.trace and self.args.shots:
+            ARTIFACTS.mkdir(exist_ok=True)
+            self.watcher.frames_to = ARTIFACTS / f"frames-{program.name}-{step.replace(' ', '-')}"
         sent = send()
-        watch = self.watcher.watch(area, sent, STEP_TIMEOUT, before=before, **kwargs)
+        try:
+            watch = self.watcher.watch(area, sent, STEP_TIMEOUT, before=before, **kwargs)
+        finally:
+            self.watcher.frames_to = None
         if step.split()[0] in self.args.steps:
             self.results.add(program.name, step, watch)
         self.shot(program, step)
@@ -860,8 +881,19 @@ def report(results: Results, args, rate: float) -> None:
         ratio = (f"{statistics.median(p) / statistics.median(e):.2f}"
                  if p and e and statistics.median(e) > 0 else "–")
         print(f"{label:<26}{spread(p):<30}{spread(e):<30}{ratio}")
+    if args.before:
+        print()
+        print(f"Before: {Path(args.before).absolute()}")
+        print(f"{'step':<26}{'pellam median (range)':<30}{'before median (range)':<30}ratio")
+        for step, label in names.items():
+            if step.split()[0] not in args.steps:
+                continue
+            p, b = (results.times.get((name, step), []) for name in ("pellam", "before"))
+            ratio = (f"{statistics.median(p) / statistics.median(b):.2f}"
+                     if p and b and statistics.median(b) > 0 else "–")
+            print(f"{label:<26}{spread(p):<30}{spread(b):<30}{ratio}")
     if "flick" in args.steps:
-        for name in programs:
+        for name in programs + (["before"] if args.before else []):
             runs = results.flick.get(name, [])
             if not runs:
                 continue
@@ -878,7 +910,7 @@ def report(results: Results, args, rate: float) -> None:
                   "during the flick")
     if args.steps & {"memory", "sweep"}:
         for when in ("first page", "after the steps", "after sweep 1", "after sweep 2"):
-            for name in programs:
+            for name in programs + (["before"] if args.before else []):
                 samples = results.memory.get((name, when), [])
                 if not samples:
                     continue
@@ -903,14 +935,20 @@ def main() -> None:
     parser.add_argument("--width", type=int, default=1280)
     parser.add_argument("--height", type=int, default=800)
     parser.add_argument("--no-setup", action="store_true")
+    parser.add_argument("--before", metavar="PROGRAM",
+                        help="another build of the program, run in turn with the others in each "
+                             "run; its figures and the ratio against it are printed too")
     parser.add_argument("--trace", action="store_true",
                         help="print when the watched area changed after each input")
     parser.add_argument("--shots", action="store_true",
-                        help=f"save the settled screen of each step in {ARTIFACTS}")
+                        help=f"save the settled screen of each step in {ARTIFACTS} (with --trace, "
+                             "also each changed frame of a step)")
     args = parser.parse_args()
     args.steps = set(args.steps.split(","))
     args.env = dict(item.split("=", 1) for item in args.env)
     programs = args.programs.split(",")
+    if args.before:
+        programs.append("before")
     if not args.no_setup:
         setup()
     if not program_path().exists():
@@ -921,7 +959,7 @@ def main() -> None:
     tmp = Path(tempfile.mkdtemp(prefix="bench-latency-"))
     bench = None
     try:
-        if "pellam" in programs:
+        if "pellam" in programs or "before" in programs:
             Pellam.calibrate(display.display, args.width, args.height, tmp / "calibration",
                              args.env)
         bench = Bench(args, display.display, tmp)

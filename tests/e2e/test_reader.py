@@ -188,12 +188,12 @@ def test_page_keys_scroll_to_page_tops(launch, twelve_pages):
             next_frames(app)
             continue
         press(app, [KEYS.get(key, key)])
-        # The page's top edge one gap below the view's top; the web view's own End, which is
-        # kept, may carry the column on to its end.
+        # The page's top edge one gap below the view's top; End brings the last page's foot to
+        # the view's foot at once (the web view's own End, which would glide on, is not kept).
         wanted = {page * pitch}
         if key == "End":
-            wanted.add(app.execute("const v = document.querySelector('.viewer');"
-                                   "return v.scrollHeight - v.clientHeight"))
+            wanted = {app.execute("const v = document.querySelector('.viewer');"
+                                  f"return v.scrollHeight - v.clientHeight - {GAP}")}
 
         def arrived():
             return page_number(app) == str(page + 1) and view(app)["scrollTop"] in wanted
@@ -202,6 +202,9 @@ def test_page_keys_scroll_to_page_tops(launch, twelve_pages):
         except TimeoutError:
             pytest.fail(f"after {key}: page {page_number(app)}, offset {view(app)['scrollTop']}, "
                         f"wanted page {page + 1} at {wanted}")
+        # ... and stays there: nothing carries the column on.
+        next_frames(app, 10)
+        assert arrived(), (key, view(app)["scrollTop"], wanted)
 
 
 PX_PER_PT = 96 / 72  # 100 % shows a page at its size on a 96-dpi screen

@@ -119,9 +119,16 @@ def test_ctrl_wheel_zooms_about_the_pointer_and_asks_for_images_once_settled(lau
     shown = app.execute("""return Object.fromEntries([...document.querySelectorAll('.page')].map(
         (p) => [p.dataset.page, Math.round(p.getBoundingClientRect().width * devicePixelRatio)]))""")
     assert asked, "nothing was asked for after the zoom"
+    # Once still, the view also loads its pages ahead at the zoom steps either side.
+    ratio = app.execute("return devicePixelRatio")
+    settled = shown["3"] / (612 * 96 / 72 * ratio)
+    steps = [0.25, 0.33, 0.5, 0.67, 0.75, 1, 1.25, 1.5, 2, 3, 4, 6]
+    beside = [next((z for z in steps if z > settled + 0.001), None),
+              next((z for z in reversed(steps) if z < settled - 0.001), None)]
+    ahead = {round(612 * 96 / 72 * z * ratio) for z in beside if z is not None}
     for url in asked:
         page, asked_width = re.search(r"/(\d+)\?w=(\d+)", url).groups()
-        assert int(asked_width) == shown[str(int(page) + 1)], (url, shown)
+        assert int(asked_width) == shown[str(int(page) + 1)] or int(asked_width) in ahead, (url, shown)
     assert len(asked) == len(set(asked))
     dx, dy, _ = drift()
     assert dx < 3 and dy < 3

@@ -135,6 +135,16 @@ TEST(DocumentTest, SameFileTwiceGivesIndependentEntries) {
   EXPECT_EQ(TextOf(second, 0).error(), "document " + std::to_string(second) + " is not open");
 }
 
+TEST(DocumentTest, ADamagedCharacterDoesNotEmptyThePageText) {
+  // 0x8F's text in the fixture font is an unpaired surrogate.
+  TempDir dir;
+  std::string path = dir.Write("d.pdf", {.pages = {FixturePage{.lines = {"Lost \x8F here"}}}});
+  DocumentId id = testing::NextTestDocumentId();
+  ASSERT_TRUE(OpenAs(id, path));
+  EXPECT_EQ(TextOf(id, 0).value(), "Lost \xEF\xBF\xBD here");
+  PostClose(RealEngine(), id);
+}
+
 TEST(DocumentTest, PageLoadingErrors) {
   TempDir dir;
   std::string path = dir.Write("a.pdf", {.pages = {FixturePage{}, FixturePage{}}});

@@ -55,12 +55,15 @@ TEST(OutlineTest, TreeWithTitlesPagesAndChildren) {
                      {.page = 2},
                      {.title = "No target", .children = {{.title = "Kept", .page = 0}}},
                      {.title = "Caf\xC3\xA9 \xE2\x98\x95", .page = 2},
+                     // A damaged character (an unpaired surrogate) does not take the whole title.
+                     {.title_literal = "<FEFF0041D8000042>", .page = 1},
                  }};
   auto outline = OutlineOf(doc);
   ASSERT_TRUE(outline) << outline.error();
   EXPECT_EQ(Describe(*outline),
             "Intro@0 Body@1[Part A@2 Part B@-] @2 No target@-[Kept@0] "
-            "Caf\xC3\xA9 \xE2\x98\x95@2");
+            "Caf\xC3\xA9 \xE2\x98\x95@2 A\xEF\xBF\xBD"
+            "B@1");
 }
 
 TEST(OutlineTest, NoOutlineIsEmpty) {

@@ -123,15 +123,18 @@ TEST(PageLinksTest, FailsLikeThePageTextForPagesThatAreNotThere) {
 
 TEST(PageLabelsTest, LabelsOfEveryPageOrNoneForADocumentWithout) {
   testing::TempDir dir;
-  FixtureDoc labelled{.pages = std::vector<FixturePage>(6),
+  // The last page's prefix holds a damaged character (an unpaired surrogate), which does not
+  // take the whole label.
+  FixtureDoc labelled{.pages = std::vector<FixturePage>(7),
                       .page_labels =
                           "<< /Nums [0 << /S /r >> 2 << /S /D >> "
-                          "4 << /P (A-) /S /D /St 3 >> 5 << >>] >>"};
+                          "4 << /P (A-) /S /D /St 3 >> 5 << >> 6 << /P <FEFF0042D800> >>] >>"};
   const DocumentId id = Open(dir, labelled);
   auto labels = RoundTrip(RealEngine(), PageLabelsRequest{.id = id});
   ASSERT_TRUE(labels) << labels.error();
   ASSERT_TRUE(labels->has_value());
-  EXPECT_EQ(**labels, (std::vector<std::optional<std::string>>{"i", "ii", "1", "2", "A-3", ""}));
+  EXPECT_EQ(**labels, (std::vector<std::optional<std::string>>{"i", "ii", "1", "2", "A-3", "",
+                                                               "B\xEF\xBF\xBD"}));
 
   const DocumentId plain = Open(dir, {.pages = std::vector<FixturePage>(2)});
   auto none = RoundTrip(RealEngine(), PageLabelsRequest{.id = plain});

@@ -387,7 +387,8 @@ std::string WritePageXObjects(ObjectWriter& writer, const FixturePage& page, int
 
 // Helvetica in Windows-1252, with the ligatures "fi" and "fl" at the codes 0x81 and 0x8D, which
 // Windows-1252 leaves free. Their text is U+FB01 and U+FB02, as typesetters' fonts often map
-// them (the engine reads them as their two letters).
+// them (the engine reads them as their two letters). The free code 0x8F maps to a lone high
+// surrogate, as a damaged ToUnicode map may.
 int WriteFont(ObjectWriter& writer) {
   const int font = writer.Reserve();
   const int to_unicode = writer.Reserve();
@@ -398,7 +399,7 @@ int WriteFont(ObjectWriter& writer) {
   writer.WriteStream(to_unicode, "",
                      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
                      "/CMapName /Ligatures def 1 begincodespacerange <00> <FF> endcodespacerange\n"
-                     "2 beginbfchar <81> <FB01> <8D> <FB02> endbfchar\n"
+                     "3 beginbfchar <81> <FB01> <8D> <FB02> <8F> <D800> endbfchar\n"
                      "endcmap CMapName currentdict /CMap defineresource pop end end\n");
   return font;
 }
@@ -426,7 +427,9 @@ Siblings WriteOutlineLevel(ObjectWriter& writer,
   for (size_t i = 0; i < items.size(); ++i) {
     const FixtureBookmark& item = items[i];
     std::string body = "<<";
-    if (item.title) {
+    if (item.title_literal) {
+      body += " /Title " + *item.title_literal;
+    } else if (item.title) {
       body += " /Title " + TextString(*item.title);
     }
     body += " /Parent " + Ref(parent);

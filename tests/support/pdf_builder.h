@@ -60,7 +60,8 @@ struct FixtureForm {
 struct FixturePage {
   float width = 612, height = 792;
   // Lines laid out as described above, in Windows-1252 ("R\xE9sum\xE9"), except that the
-  // bytes 0x81 and 0x8D show the ligatures U+FB01 "fi" and U+FB02 "fl" (read as two letters).
+  // bytes 0x81 and 0x8D show the ligatures U+FB01 "fi" and U+FB02 "fl" (read as two letters) and
+  // 0x8F's text is a lone surrogate.
   std::vector<std::string> lines;
   // Content operators drawn before the text, such as paths; they may paint `images` as /Im0,
   // /Im1, ... and `forms` as /Fm0, /Fm1, ..., in the order listed.
@@ -94,6 +95,8 @@ struct FixtureFile {
 // /Count (every item open).
 struct FixtureBookmark {
   std::optional<std::string> title;  // absent: no /Title key
+  // The /Title written verbatim (a complete PDF object such as "<FEFF0041>"), instead of `title`.
+  std::optional<std::string> title_literal;
   // 0-based page; written as /Dest [page-object /Fit]. An index outside the document's pages is
   // written as a bare page number ([index /Fit]), a destination the document cannot resolve to
   // one of its page objects. Absent: no /Dest key.

@@ -339,12 +339,14 @@ describe("viewer", () => {
     await viewDocument({ pages: pages(10) });
     expect(dom.requested()).toEqual([]);
     measureViewer();
-    // The page on screen first; the two below it follow as slots free up.
-    expect(dom.requested()).toEqual(["pdftile://localhost/1/0?w=968", "pdftile://localhost/1/1?w=968"]);
+    // The page on screen alone; the two below it once it is drawn.
+    expect(dom.requested()).toEqual(["pdftile://localhost/1/0?w=968"]);
     const first = document.querySelector('[data-page="1"]') as HTMLElement;
     expect(first.className).toBe("page page-pending");
     act(() => dom.finish("pdftile://localhost/1/0?w=968", true));
-    expect(dom.requested()[2]).toBe("pdftile://localhost/1/2?w=968");
+    await waitFor(() =>
+      expect(dom.requested().slice(1)).toEqual(["pdftile://localhost/1/1?w=968", "pdftile://localhost/1/2?w=968"]),
+    );
     await waitFor(() => expect(first.className).toBe("page"));
     expect([first.style.top, first.style.left, first.style.width, first.style.height]).toEqual([
       "16px",
@@ -445,7 +447,9 @@ describe("viewer", () => {
     // Near the bottom of page 11, a third of the way down the view: page 12 shows below it.
     act(() => reader.update({ results: foundResults([{ page: 10, rects: [{ x: 0.1, y: 0.9, w: 0.3, h: 0.05 }] }]) }));
     for (const page of [0, 1, 2]) {
-      act(() => dom.finish(`pdftile://localhost/1/${page}?w=968`, true));
+      const url = `pdftile://localhost/1/${page}?w=968`;
+      await waitFor(() => expect(dom.requested()).toContain(url));
+      act(() => dom.finish(url, true));
     }
     await waitFor(() =>
       expect(dom.requested()).toEqual(expect.arrayContaining(["pdftile://localhost/1/10?w=968", "pdftile://localhost/1/11?w=968"])),

@@ -14,6 +14,7 @@ import { ContextMenu } from "./menu/ContextMenu";
 import { closeOverlaySidebar, showDialog } from "./reader/chrome";
 import { runKeyCommand } from "./reader/keys";
 import { openLaunchFiles } from "./reader/launch";
+import { followDisplayRestart } from "./reader/displayRestart";
 import { followScrolling } from "./reader/memory";
 import { followHistoryButtons } from "./reader/navigation";
 import { unlockDocument } from "./reader/passwords";
@@ -65,6 +66,7 @@ export function App({ services }: AppProps) {
   // Files of a later start of the program wait with the launch files.
   useLayoutEffect(() => onHostEvent("files-opened", () => void openLaunchFiles(reader, services)), [reader]);
   useEffect(() => followScrolling(reader.memory), [reader]);
+  useEffect(() => followDisplayRestart(reader, services.invoke), [reader]);
   useEffect(addPropertiesMenuItem, []);
   useLayoutEffect(() => followFileChanges(reader.reloads), [reader]);
   useEffect(() => followHistoryButtons((direction) => reader.goInHistory(direction)), [reader]);

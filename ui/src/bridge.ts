@@ -84,6 +84,10 @@ export interface Commands {
   /** While on, closing the window from the desktop sends "close-requested" instead. */
   set_close_guard: { args: { on: boolean }; result: null };
   close_window: { args: NoArgs; result: null };
+  /** Starts the page's display afresh (the page is loaded again) to give its memory back. */
+  restart_display: { args: NoArgs; result: null };
+  /** The page has drawn its first picture; the window, held during a restart, shows it. */
+  display_shown: { args: NoArgs; result: null };
 }
 
 export type CommandName = keyof Commands;
@@ -126,15 +130,25 @@ export function errorText(reason: unknown): string {
   return String(reason);
 }
 
+let waiting = 0;
+
+/** How many calls wait for their answer (a dialog of the host's among them). */
+export function callsWaiting(): number {
+  return waiting;
+}
+
 export const invoke: Invoke = async (name, args) => {
   const handler = window.webkit?.messageHandlers?.pellam;
   if (!handler) {
     throw BRIDGE_MISSING;
   }
+  waiting++;
   try {
     return (await handler.postMessage({ command: name, args })) as CommandResult<typeof name>;
   } catch (reason) {
     throw errorText(reason);
+  } finally {
+    waiting--;
   }
 };
 

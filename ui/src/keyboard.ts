@@ -305,24 +305,22 @@ export const keyTable: readonly KeyRow[] = [
     notInTextField: true,
     keepDefault: true,
   },
-  pageRow("next-page", ["n", "]"], "Next page"),
-  pageRow("previous-page", ["p", "["], "Previous page"),
-  pageRow("first-page", ["Home"], "First page", true),
-  pageRow("last-page", ["End"], "Last page", true),
+  pageRow("next-page", ["n", "]"], "Next page", { keepDefault: true }),
+  pageRow("previous-page", ["p", "["], "Previous page", { keepDefault: true }),
+  // The column goes to either end at once: the web view's own Home and End would then glide on
+  // from there over a few frames.
+  pageRow("first-page", ["Home"], "First page", { anyModifiers: true }),
+  pageRow("last-page", ["End"], "Last page", { anyModifiers: true }),
 ];
 
 /** A key that turns pages: a letter or a plain key, which a text field keeps for itself. */
-function pageRow(command: KeyCommand, keys: string[], does: string, anyModifiers?: true): KeyRow {
-  return {
-    command,
-    keys,
-    does,
-    group: "Moving around",
-    needsDocument: true,
-    notInTextField: true,
-    keepDefault: true,
-    ...(anyModifiers ? { anyModifiers } : {}),
-  };
+function pageRow(
+  command: KeyCommand,
+  keys: string[],
+  does: string,
+  more: Pick<KeyRow, "keepDefault" | "anyModifiers">,
+): KeyRow {
+  return { command, keys, does, group: "Moving around", needsDocument: true, notInTextField: true, ...more };
 }
 
 /** The keys of a running presentation; nothing else reaches the column behind it. */

@@ -122,7 +122,8 @@ export function runKeyCommand(reader: Reader, command: KeyCommand): void {
       if (last >= 0) reader.goToPage(0);
       return;
     case "last-page":
-      if (last >= 0) reader.goToPage(last);
+      // The foot of the last page at the foot of the view: the end of the column.
+      if (last >= 0) reader.goToPage(last, { at: 1, viewAt: 1 });
       return;
     case "select-page-text":
       selectPageText(entry.page);

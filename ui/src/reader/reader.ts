@@ -306,8 +306,9 @@ export class Reader implements FindHost {
 
   // ---- pages and zoom ----
 
-  goToPage(page: number): void {
-    this.update({ scrollTo: { page } });
+  /** Scrolls to `page`: its top, or the place `where` says. */
+  goToPage(page: number, where: Omit<ScrollRequest, "page"> = {}): void {
+    this.update({ scrollTo: { page, ...where } });
   }
 
   /** Scrolls to `to` as a jump: Back returns to where the reader was. */

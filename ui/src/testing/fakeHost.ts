@@ -144,6 +144,8 @@ export function fakeHost(files: Record<string, FakeFile | string> = {}): FakeHos
       case "set_window_title":
       case "open_external":
       case "quit":
+      case "restart_display":
+      case "display_shown":
         return null;
       case "print_document":
         if (host.printFailure !== null) {

@@ -13,7 +13,7 @@ import { imageClass } from "./nightImage";
 import { usesRegions, wholeImageWidth } from "./regionGrid";
 import { RegionTiles } from "./RegionTiles";
 import { TextLayer } from "./TextLayer";
-import { TilePriority, useTileImage } from "./tileLoader";
+import { isOnScreen, TilePriority, useTileImage } from "./tileLoader";
 
 export interface PageViewProps {
   doc: DocumentId;
@@ -114,13 +114,13 @@ function PageViewContent(props: PageViewProps) {
           key={rotation}
           width={overlay.width}
           height={overlay.height}
-          urgent={priority === TilePriority.Visible}
+          urgent={isOnScreen(priority)}
           onText={setHasText}
         />
       )}
       {/* Over the text, so that a link is followed wherever its text lies. */}
       {shown !== null && (
-        <LinkLayer doc={doc} index={index} urgent={priority === TilePriority.Visible} textIn={hasText} onFollow={onFollowLink} labels={props.labels} dark={dark} rotation={rotation} />
+        <LinkLayer doc={doc} index={index} urgent={isOnScreen(priority)} textIn={hasText} onFollow={onFollowLink} labels={props.labels} dark={dark} rotation={rotation} />
       )}
       {/* Over the links: a field is filled wherever it lies. */}
       {shown !== null && (
@@ -149,7 +149,7 @@ function PageViewContent(props: PageViewProps) {
           width={box.width}
           height={box.height}
           rotation={rotation}
-          urgent={priority === TilePriority.Visible}
+          urgent={isOnScreen(priority)}
         />
       )}
       {failed && <div class="page-error">Could not render page {n}</div>}

@@ -27,6 +27,7 @@ import { usePrefetch } from "./prefetch";
 import { canvasHeight, driftsFromThumb, followScroll, placeAt, type ScrollPlace } from "./scrollWindow";
 import { TilePriority, tileQueue } from "./tileLoader";
 import { useVisiblePages, wantedPages } from "./visiblePages";
+import { useZoomAhead } from "./zoomAhead";
 
 /** Page views kept beyond each end of the visible range. */
 const overscan = 2;
@@ -312,12 +313,24 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     ),
   );
   useVisiblePages(doc.id, measured ? wantedPages(firstView, lastView, ahead) : []);
+  useZoomAhead(measured && drawn ? { doc, scale, layout, offset: shown.offset, left, dark, mode, size, ratio } : null);
 
   // The page views ask for their images in their layout effects, which run before this view's:
   // holding the queue from this render to this view's layout effect makes the loads of one
   // update start together, the most urgent first.
   const resume = useRef<(() => void) | null>(null);
   resume.current ??= tileQueue().pause(renderPauseLapseMs);
+  // A zoom, a jump or the first pages shown: the pages on screen load alone until drawn.
+  const lastRange = useRef<{ first: number; last: number } | null>(null);
+  const before = lastRange.current;
+  if (measured && (changed || before === null || range.first > before.last || range.last < before.first)) {
+    tileQueue().focusOnScreen();
+  }
+  useLayoutEffect(() => {
+    if (measured) {
+      lastRange.current = range;
+    }
+  });
   useLayoutEffect(() => {
     resume.current?.();
     resume.current = null;
@@ -358,7 +371,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
           top={box.top - shown.origin}
           renderWidth={pageImageWidth(box.width, ratio)}
           ratio={ratio}
-          priority={onScreen ? TilePriority.Visible : TilePriority.Nearby}
+          priority={index === most ? TilePriority.Current : onScreen ? TilePriority.Visible : TilePriority.Nearby}
           dark={dark}
           hits={hits.get(index)}
           currentHit={currentHit}

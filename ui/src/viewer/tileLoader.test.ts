@@ -8,13 +8,17 @@ class FakeImage implements LoadableImage {
   onerror: (() => void) | null = null;
 }
 
-function queue() {
+/** A queue of fake images; frames are drawn at once unless `frames` collects them. */
+function queue(frames?: (() => void)[]) {
   const images: FakeImage[] = [];
-  const q = new TileQueue(() => {
-    const image = new FakeImage();
-    images.push(image);
-    return image;
-  });
+  const q = new TileQueue(
+    () => {
+      const image = new FakeImage();
+      images.push(image);
+      return image;
+    },
+    (callback) => (frames ? frames.push(callback) : callback()),
+  );
   const started = () => images.map((image) => image.src);
   const finish = (src: string, ok = true) => {
     const image = [...images].reverse().find((candidate) => candidate.src === src)!;
@@ -94,12 +98,81 @@ describe("TileQueue", () => {
   it("starts the loads asked for while paused in order of urgency once resumed", () => {
     const { q, started } = queue();
     const resume = q.pause(60_000);
+    q.focusOnScreen();
     q.load("above", TilePriority.Nearby, () => {});
-    q.load("shown", TilePriority.Visible, () => {});
+    q.load("sliver", TilePriority.Visible, () => {});
+    q.load("shown", TilePriority.Current, () => {});
     q.load("below", TilePriority.Nearby, () => {});
     expect(started()).toEqual([]);
     resume();
-    expect(started()).toEqual(["shown", "above"]);
+    // The page seen most before the sliver of the one above it; both before the pages off screen.
+    expect(started()).toEqual(["shown", "sliver"]);
+  });
+
+  it("after a zoom or a jump starts nothing beside the pages on screen until they are decoded and drawn", async () => {
+    const frames: (() => void)[] = [];
+    const { q, images, started, finish } = queue(frames);
+    const decodes: (() => void)[] = [];
+    q.focusOnScreen();
+    q.load("shown", TilePriority.Visible, () => {});
+    q.load("also-shown", TilePriority.Visible, () => {});
+    q.load("near", TilePriority.Nearby, () => {});
+    q.load("thumb", TilePriority.Thumbnail, () => {});
+    expect(started()).toEqual(["shown", "also-shown"]);
+    for (const image of images) {
+      (image as FakeImage & { decode: () => Promise<void> }).decode = () =>
+        new Promise((resolve) => decodes.push(resolve));
+    }
+    // Loaded but not decoded, then one of two decoded: the others still wait.
+    finish("shown");
+    finish("also-shown", false); // a failed page is asked for again first
+    expect(started()).toEqual(["shown", "also-shown", "also-shown"]);
+    decodes[0]!();
+    await Promise.resolve();
+    expect(started()).toHaveLength(3);
+    const retry = images[2]! as FakeImage & { decode: () => Promise<void> };
+    retry.decode = () => Promise.resolve();
+    finish("also-shown");
+    await Promise.resolve();
+    await Promise.resolve();
+    // Both drawn in the next frame; only after it do the others start.
+    expect(started()).toHaveLength(3);
+    expect(frames).toHaveLength(1);
+    frames[0]!();
+    expect(started()).toEqual(["shown", "also-shown", "also-shown", "near", "thumb"]);
+    // Scrolling on from there, the page just off screen loads alongside the one coming in.
+    finish("near");
+    finish("thumb");
+    q.load("coming", TilePriority.Visible, () => {});
+    q.load("next", TilePriority.Nearby, () => {});
+    expect(started().slice(5)).toEqual(["coming", "next"]);
+  });
+
+  it("loads a page ahead only while nothing else loads, one at a time", () => {
+    const { q, started, finish } = queue();
+    q.load("near", TilePriority.Nearby, () => {});
+    q.load("ahead1", TilePriority.Ahead, () => {});
+    q.load("ahead2", TilePriority.Ahead, () => {});
+    expect(started()).toEqual(["near"]);
+    finish("near");
+    expect(started()).toEqual(["near", "ahead1"]);
+    // A thumbnail asked for meanwhile does not wait for it.
+    q.load("thumb", TilePriority.Thumbnail, () => {});
+    expect(started()).toEqual(["near", "ahead1", "thumb"]);
+    finish("ahead1");
+    expect(started()).toHaveLength(3);
+    finish("thumb");
+    expect(started()).toEqual(["near", "ahead1", "thumb", "ahead2"]);
+  });
+
+  it("lets the others go when the page on screen is dropped before its answer", () => {
+    const { q, started } = queue();
+    q.focusOnScreen();
+    const shown = q.load("shown", TilePriority.Visible, () => {});
+    q.load("near", TilePriority.Nearby, () => {});
+    expect(started()).toEqual(["shown"]);
+    shown.cancel();
+    expect(started()).toEqual(["shown", "near"]);
   });
 
   it("reports a load only after the image is decoded", async () => {

@@ -2,21 +2,33 @@
 // renders one image at a time in the order asked: images asked for all at once (the pages just
 // off screen, a list of thumbnails) would make the page the reader looks at wait behind them.
 // Only a few loads are in flight at a time; the rest wait here, where a more urgent one can pass
-// them and one that is no longer wanted is dropped before it costs a render.
+// them and one that is no longer wanted is dropped before it costs a render. After a zoom or a
+// jump nothing else starts while the pages on screen are loaded and decoded: their renders would
+// otherwise share the engine, the processor and the frame with the pages beside them. (While
+// scrolling, the pages just off screen keep loading alongside, so that they are in when they come.)
 
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { documentTiles } from "../tiles";
 import type { DocumentId } from "../types";
 
 export const TilePriority = {
+  /** The page seen most: with two pages on screen after a zoom, the one looked at comes first. */
+  Current: 0,
   /** A page on screen. */
-  Visible: 0,
+  Visible: 1,
   /** A page kept ready just off screen. */
-  Nearby: 1,
+  Nearby: 2,
   /** A thumbnail. */
-  Thumbnail: 2,
+  Thumbnail: 3,
+  /** A page at a width the reader may zoom to: only while nothing else loads, one at a time. */
+  Ahead: 4,
 } as const;
 export type TilePriority = (typeof TilePriority)[keyof typeof TilePriority];
+
+/** Whether a load of this priority is for a page on screen. */
+export function isOnScreen(priority: TilePriority): boolean {
+  return priority <= TilePriority.Visible;
+}
 
 /** Loads in flight at once; one more for pages on screen, so they never wait for a free slot. */
 const maxInFlight = 2;
@@ -25,6 +37,9 @@ const maxInFlightVisible = 3;
 const overdueMs = 20_000;
 /** A decoded image is shown at the latest this long after it loaded, decoded or not. */
 const decodeLimitMs = 2_000;
+
+/** Pages beside the view wait for the frame that draws the pages on screen, or at most this long. */
+const drawnFrameLimitMs = 100;
 
 /** A failed image is asked for again this many times, after this long and then twice as long. */
 const failedRetries = 2;
@@ -65,14 +80,36 @@ interface Waiting {
   start: () => void;
 }
 
+/** Runs a callback once the next frame has been drawn (or a little later, should none come). */
+export type AfterFrame = (callback: () => void) => void;
+
+function afterNextFrame(callback: () => void): void {
+  // A hidden window draws no frames: the limit keeps its loads going.
+  const frame = new Promise<void>((resolve) => {
+    if (typeof requestAnimationFrame === "function") {
+      requestAnimationFrame(() => resolve());
+    }
+  });
+  settleWithin(frame, drawnFrameLimitMs, callback);
+}
+
 export class TileQueue {
   private readonly waiting: Waiting[] = [];
   private inFlight = 0;
   private nextOrder = 0;
   private holds = 0;
   private paused = 0;
+  /** Loads of pages on screen started and not yet decoded (or failed, or dropped). */
+  private urgentBusy = 0;
+  /** The last of those is done; the frame that draws it has not come yet. */
+  private drawing = false;
+  /** A zoom or a jump: nothing but pages on screen starts until they are drawn. */
+  private focused = false;
 
-  constructor(private readonly makeImage: () => LoadableImage = () => new Image()) {}
+  constructor(
+    private readonly makeImage: () => LoadableImage = () => new Image(),
+    private readonly afterFrame: AfterFrame = afterNextFrame,
+  ) {}
 
   /**
    * Loads `url`; `done` runs once, after the image is decoded (with the image) or has failed
@@ -84,6 +121,8 @@ export class TileQueue {
     // The back end skips a render it was told is no longer wanted; should it be wanted again by
     // the time its answer arrives, it is asked for once more.
     let retried = false;
+    // Set while an attempt for a page on screen holds back the others.
+    let urgentDone: (() => void) | null = null;
     const finish = (loaded: LoadableImage | null) => {
       if (!finished) {
         finished = true;
@@ -95,6 +134,8 @@ export class TileQueue {
       image = current;
       current.decoding = "async";
       this.inFlight++;
+      const urgent = this.markUrgent(entry.priority);
+      urgentDone = urgent;
       let slotHeld = true;
       const freeSlot = () => {
         if (slotHeld) {
@@ -106,7 +147,10 @@ export class TileQueue {
       };
       // An answer that never comes (a load the web view dropped) must not keep its slot for good;
       // should it come after all, it is still taken.
-      const overdue = setTimeout(freeSlot, overdueMs);
+      const overdue = setTimeout(() => {
+        freeSlot();
+        urgent();
+      }, overdueMs);
       const release = () => {
         current.onload = current.onerror = null;
         if (image === current) {
@@ -119,9 +163,13 @@ export class TileQueue {
         release();
         // Decoding away from the frame: the view that shows the image then only draws it.
         if (decoded) {
-          settleWithin(decoded, decodeLimitMs, () => finish(current));
+          settleWithin(decoded, decodeLimitMs, () => {
+            finish(current);
+            urgent();
+          });
         } else {
           finish(current);
+          urgent();
         }
       };
       current.onerror = () => {
@@ -129,10 +177,12 @@ export class TileQueue {
           retried = true;
           this.waiting.push(entry);
           release();
+          urgent();
           return;
         }
         release();
         finish(null);
+        urgent();
       };
       current.src = url;
     };
@@ -148,6 +198,7 @@ export class TileQueue {
         // A load already in flight keeps its slot until the back end answers: the render goes on
         // there either way, and a new load would only queue behind it.
         finished = true;
+        urgentDone?.();
         const at = this.waiting.indexOf(entry);
         if (at >= 0) {
           this.waiting.splice(at, 1);
@@ -192,6 +243,42 @@ export class TileQueue {
     return release;
   }
 
+  /**
+   * Counts an attempt for a page on screen (a no-op for others) until the returned done is called;
+   * once the last of them is done, the others may start after the next frame.
+   */
+  private markUrgent(priority: TilePriority): () => void {
+    if (!isOnScreen(priority)) {
+      return () => {};
+    }
+    this.urgentBusy++;
+    let busy = true;
+    return () => {
+      if (!busy) {
+        return;
+      }
+      busy = false;
+      this.urgentBusy--;
+      if (this.urgentBusy === 0 && !this.drawing && this.focused) {
+        this.drawing = true;
+        this.afterFrame(() => {
+          this.drawing = false;
+          this.focused = false;
+          this.pump();
+        });
+      }
+    };
+  }
+
+  /**
+   * The view has just changed at once (a zoom, a jump): the pages on screen asked for next start
+   * alone, and the rest wait until those are drawn. Asked for while the queue is paused, before
+   * the view's loads.
+   */
+  focusOnScreen(): void {
+    this.focused = true;
+  }
+
   /** Loads waiting, for tests. */
   get pending(): number {
     return this.waiting.length;
@@ -211,7 +298,18 @@ export class TileQueue {
       if (next.priority === TilePriority.Thumbnail && this.holds > 0) {
         return;
       }
-      const limit = next.priority === TilePriority.Visible ? maxInFlightVisible : maxInFlight;
+      if (!isOnScreen(next.priority) && this.focused) {
+        if (this.urgentBusy > 0 || this.drawing) {
+          return;
+        }
+        // Nothing on screen to wait for: every page of the step was at hand.
+        this.focused = false;
+      }
+      const limit = isOnScreen(next.priority)
+        ? maxInFlightVisible
+        : next.priority === TilePriority.Ahead
+          ? 1
+          : maxInFlight;
       if (this.inFlight >= limit) {
         return;
       }
@@ -247,14 +345,24 @@ export interface TileImage {
 
 // Images loaded ahead for pages the reader is likely to go to next (the next search result):
 // a view that comes into the column for one of them shows it at once.
-const readyCapacity = 4;
+// Also the pages on screen loaded ahead at the zoom steps beside the current one.
+const readyCapacity = 6;
 const ready = new Map<string, HTMLImageElement>();
 
 function keepReady(url: string, image: HTMLImageElement): void {
   ready.delete(url);
   ready.set(url, image);
   while (ready.size > readyCapacity) {
-    ready.delete(ready.keys().next().value!);
+    dropReadyImage(ready.keys().next().value!);
+  }
+}
+
+/** Lets go of the image loaded ahead for `url`, if it is still waiting to be shown. */
+export function dropReadyImage(url: string): void {
+  const image = ready.get(url);
+  if (image) {
+    ready.delete(url);
+    release(image);
   }
 }
 
@@ -272,12 +380,12 @@ export function dropReadyImages(doc: DocumentId): void {
   }
 }
 
-/** Loads `url` ahead, at the lowest urgency of a page; `cancel` drops it if not yet loaded. */
-export function prefetchTile(url: string): TileLoad {
+/** Loads `url` ahead, at the lowest urgency of a page unless told; `cancel` drops it if not yet loaded. */
+export function prefetchTile(url: string, priority: TilePriority = TilePriority.Nearby): TileLoad {
   if (ready.has(url)) {
     return { setPriority: () => {}, cancel: () => {} };
   }
-  return tileQueue().load(url, TilePriority.Nearby, (loaded) => {
+  return tileQueue().load(url, priority, (loaded) => {
     if (loaded) {
       keepReady(url, loaded as HTMLImageElement);
     }
