@@ -1,7 +1,7 @@
 #include "src/pdfium/engine_service.h"
 
-#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "src/pdfium/annotations/attachments.h"
 #include "src/pdfium/annotations/document_properties.h"
@@ -22,6 +22,8 @@ EngineService::EngineService(std::unique_ptr<SlowDocuments> slow) : slow_(std::m
 EngineService::~EngineService() = default;
 
 void EngineService::Serve(EngineRequest& request) {
+  if (!walkers_.empty())
+    EndIdleWalks();
   if (slow_ && slow_->Forward(request))
     return;
   std::visit([this](auto& r) { Handle(r); }, request);
@@ -115,24 +117,37 @@ void EngineService::Handle(PageAnnotationsRequest& request) {
 
 OpenDocument& EngineService::Walker(DocumentId id, OpenDocument& doc) {
   auto [it, added] = walkers_.try_emplace(id);
+  Walk& walk = it->second;
+  walk.used = std::chrono::steady_clock::now();
   if (added && doc.pages().size() >= kWalkerPages) {
     auto twin = OpenDocument::Open(paths_[id]);
     // Only the very file the document was read from, unchanged since, has the same pages.
     if (twin && doc.SourceUnchanged() && (*twin)->SourceIdentity() == doc.SourceIdentity() &&
         (*twin)->pages().size() == doc.pages().size()) {
-      it->second = std::move(*twin);
+      walk.twin = std::move(*twin);
     }
   }
-  return it->second ? *it->second : doc;
+  return walk.twin ? *walk.twin : doc;
 }
 
 void EngineService::EndWalk(DocumentId id) {
   if (auto it = walkers_.find(id); it != walkers_.end()) {
-    const bool had_twin = it->second != nullptr;
+    const bool had_twin = it->second.twin != nullptr;
     walkers_.erase(it);
     if (had_twin)
       ReturnFreedMemory();
   }
+}
+
+void EngineService::EndIdleWalks() {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<DocumentId> idle;
+  for (const auto& [id, walk] : walkers_) {
+    if (now - walk.used >= kWalkIdle)
+      idle.push_back(id);
+  }
+  for (DocumentId id : idle)
+    EndWalk(id);
 }
 
 void EngineService::Handle(AttachmentsRequest& request) {
@@ -175,8 +190,6 @@ void EngineService::Handle(SearchRequest& request) {
     request.reply.Send(SearchPages(*doc, {.cache = search_texts_, .id = request.id}, query,
                                    request.first, request.count,
                                    [&]() -> OpenDocument& { return Walker(request.id, *doc); }));
-    if (request.count >= doc->pages().size() - std::min(request.first, doc->pages().size()))
-      EndWalk(request.id);  // the search has reached the last page
   }
 }
 

@@ -1,6 +1,7 @@
 #ifndef PELLAM_PDFIUM_ENGINE_SERVICE_H_
 #define PELLAM_PDFIUM_ENGINE_SERVICE_H_
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -62,11 +63,14 @@ class EngineService : public RequestHandler {
   // pages from. The engine keeps what it parses of a page for as long as its document is open, so
   // a walk on a long document itself would leave it holding every page parsed, tens of megabytes
   // for a large manual. A walk of a long document therefore reads a second handle on the same
-  // file, kept between the walk's batches and closed by EndWalk. The document itself when it is
-  // short or when no second handle can be opened (it needs a password, or its file has changed).
+  // file, kept between the walk's batches (and between searches, which follow each other as the
+  // query is typed) and closed by EndWalk, or by EndIdleWalks once unused for kWalkIdle. The
+  // document itself when it is short or when no second handle can be opened (it needs a
+  // password, or its file has changed).
   OpenDocument& Walker(DocumentId id, OpenDocument& doc);
   // Closes the second handle of the walk of `id`, if any, and gives its memory back.
   void EndWalk(DocumentId id);
+  void EndIdleWalks();
 
   // The texts of a whole large manual fit several times over.
   static constexpr size_t kSearchTextBytes = size_t{64} << 20;
@@ -80,8 +84,12 @@ class EngineService : public RequestHandler {
   std::unordered_map<DocumentId, DocumentForm> forms_;  // read on first use
   // Documents with fewer pages are walked themselves.
   static constexpr size_t kWalkerPages = 64;
-  // Null for a document walked itself.
-  std::unordered_map<DocumentId, std::unique_ptr<OpenDocument>> walkers_;
+  static constexpr std::chrono::seconds kWalkIdle{3};
+  struct Walk {
+    std::unique_ptr<OpenDocument> twin;  // null for a document walked itself
+    std::chrono::steady_clock::time_point used;
+  };
+  std::unordered_map<DocumentId, Walk> walkers_;
   std::unique_ptr<SlowDocuments> slow_;
 };
 
