@@ -13,11 +13,12 @@ namespace pellam {
 inline constexpr size_t kLargeCacheCapacity = 256;
 inline constexpr size_t kSmallCacheCapacity = 1024;
 // Images of photographs can be megabytes each, so the caches are bounded by bytes as well. A page
-// of text drawn a column wide is 0.1 to 0.6 MB: the large cache keeps the last hundred or more
-// pages seen, enough to scroll back without a render; a page further back costs one render,
-// while a long read keeps the host's memory flat.
-inline constexpr size_t kLargeCacheBytes = size_t{48} << 20;
-inline constexpr size_t kSmallCacheBytes = size_t{16} << 20;
+// of text drawn a column wide is 0.1 to 0.6 MB (a manual's page 1,000 px wide about 0.45 MB): the
+// large cache keeps the last fifty or more pages seen, enough to scroll back without a render,
+// and the small one some 250 thumbnails; a page further back costs one render, while a long read
+// keeps the host's memory flat and small (the web view keeps the pages in view decoded itself).
+inline constexpr size_t kLargeCacheBytes = size_t{24} << 20;
+inline constexpr size_t kSmallCacheBytes = size_t{8} << 20;
 
 // The back end's shared engine state. Copies share the caches and the id counter and hold a
 // further sending end of the same worker queue.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,24 @@
 #include "src/pdfium/utf16.h"
 
 namespace pellam {
+
+std::chrono::nanoseconds ThreadProcessorTime() {
+  struct timespec now {};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+ReadBudget::ReadBudget(std::chrono::milliseconds processor, std::chrono::milliseconds wall)
+    : processor_until_(ThreadProcessorTime() + processor),
+      wall_until_(std::chrono::steady_clock::now() + wall) {}
+
+bool ReadBudget::Spent() {
+  if (!ran_out_) {
+    ran_out_ = std::chrono::steady_clock::now() >= wall_until_ ||
+               ThreadProcessorTime() >= processor_until_;
+  }
+  return ran_out_;
+}
 
 SourceFile::SourceFile(int fd, const struct stat& opened)
     : fd_(fd), opened_size_(opened.st_size), opened_mtime_(opened.st_mtim) {
@@ -76,11 +95,8 @@ int SourceFile::ReadBlock(void* param,
   auto* file = static_cast<SourceFile*>(param);
   if (position > static_cast<unsigned long>(LLONG_MAX) || !file->Unchanged())
     return 0;
-  if (ReadBudget* budget = file->budget_;
-      budget && (budget->ran_out || std::chrono::steady_clock::now() >= budget->until)) {
-    budget->ran_out = true;
+  if (ReadBudget* budget = file->budget_; budget && budget->Spent())
     return 0;
-  }
   ssize_t got = pread(file->fd_, buffer, size, static_cast<off_t>(position));
   if (got <= 0)
     return 0;

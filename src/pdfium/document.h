@@ -23,12 +23,27 @@
 
 namespace pellam {
 
-// How long an open may go on reading its file: once `until` has passed, every read fails and
-// `ran_out` is set, so that the engine gives up soon after.
-struct ReadBudget {
-  std::chrono::steady_clock::time_point until;
-  bool ran_out = false;
+// How long an open may go on reading its file: once the thread that opens has used `processor`
+// time since the budget was made, or `wall` time has passed (an open stuck on a slow disk uses
+// little processor time), every read fails and `ran_out` is set, so that the engine gives up
+// soon after. Counting the opening thread's own processor time, an ordinary document fits its
+// budget however busy the machine is. Made and used on the opening thread.
+class ReadBudget {
+ public:
+  ReadBudget(std::chrono::milliseconds processor, std::chrono::milliseconds wall);
+
+  // The budget has run out (checked at every read; stays out once out).
+  bool Spent();
+  bool ran_out() const { return ran_out_; }
+
+ private:
+  std::chrono::nanoseconds processor_until_;
+  std::chrono::steady_clock::time_point wall_until_;
+  bool ran_out_ = false;
 };
+
+// The processor time the calling thread has used so far.
+std::chrono::nanoseconds ThreadProcessorTime();
 
 // The file a document reads from, with the engine's file-access record that refers to it. The
 // engine reads blocks through it on demand until the document is closed. Once the file's size or

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 
 #include "src/pdfium/engine_service.h"
 #include "src/pdfium/library.h"
@@ -28,19 +29,57 @@ void KeepForThisThread(std::shared_ptr<PdfiumLibrary> library) {
   kept = std::move(library);
 }
 
-// Starts a worker on a copy of the library at `library_path` of its own, for slow documents.
-Result<EngineSender> StartSecondWorker(const std::filesystem::path& library_path) {
-  auto library = PdfiumLibrary::Load(library_path, PdfiumLibrary::Copy::kOwn);
-  if (!library)
-    return Fail(std::move(library.error()));
-  std::shared_ptr<PdfiumLibrary> bound = std::move(*library);
-  return StartWorker([bound]() -> std::unique_ptr<RequestHandler> {
-    KeepForThisThread(bound);
-    bound->InstallForThisThread();
-    Pdfium().FPDF_InitLibrary();
-    return std::make_unique<EngineService>();
-  });
-}
+// The engine of a worker on a copy of the library of its own. When the worker ends (its last slow
+// document has closed), the copy's engine is ended as well and the copy's C library gives back
+// what it holds, so that an idle copy costs little more than its code.
+class OwnCopyService : public RequestHandler {
+ public:
+  explicit OwnCopyService(std::unique_lock<std::mutex> running)
+      : running_(std::move(running)), service_(std::make_unique<EngineService>()) {}
+  ~OwnCopyService() override {
+    service_.reset();
+    Pdfium().FPDF_DestroyLibrary();
+    ReturnFreedMemory();
+  }
+
+  void Serve(EngineRequest& request) override { service_->Serve(request); }
+
+ private:
+  std::unique_lock<std::mutex> running_;  // released last
+  std::unique_ptr<EngineService> service_;
+};
+
+// The copy of the library at `library_path` for slow documents, loaded when first needed and kept
+// for the rest of the process (each load takes one of the process's few link namespaces). Its
+// workers come and go, one at a time: a new one waits until the one before has ended the copy's
+// engine before it starts it again.
+class SecondCopy {
+ public:
+  explicit SecondCopy(std::filesystem::path library_path)
+      : library_path_(std::move(library_path)) {}
+
+  Result<EngineSender> StartWorker() {
+    if (!library_) {
+      auto library = PdfiumLibrary::Load(library_path_, PdfiumLibrary::Copy::kOwn);
+      if (!library)
+        return Fail(std::move(library.error()));
+      library_ = std::move(*library);
+    }
+    return pellam::StartWorker(
+        [bound = library_, running = running_]() -> std::unique_ptr<RequestHandler> {
+          std::unique_lock<std::mutex> turn(*running);
+          KeepForThisThread(bound);
+          bound->InstallForThisThread();
+          Pdfium().FPDF_InitLibrary();
+          return std::make_unique<OwnCopyService>(std::move(turn));
+        });
+  }
+
+ private:
+  std::filesystem::path library_path_;
+  std::shared_ptr<PdfiumLibrary> library_;
+  std::shared_ptr<std::mutex> running_ = std::make_shared<std::mutex>();
+};
 
 }  // namespace
 
@@ -89,17 +128,19 @@ Result<EngineSender> StartEngine(const std::vector<std::filesystem::path>& candi
     }
     std::shared_ptr<PdfiumLibrary> bound = std::move(*library);
     const bool shared = options.first_copy == PdfiumLibrary::Copy::kShared;
-    auto sender = StartWorker([bound, library_path, shared,
-                               budget = options.open_budget]() -> std::unique_ptr<RequestHandler> {
-      KeepForThisThread(bound);
-      if (shared)
-        bound->InstallForProcess();
-      else
-        bound->InstallForThisThread();
-      Pdfium().FPDF_InitLibrary();
-      return std::make_unique<EngineService>(std::make_unique<SlowDocuments>(
-          [library_path] { return StartSecondWorker(library_path); }, budget));
-    });
+    auto sender =
+        StartWorker([bound, library_path, shared, budget = options.open_budget,
+                     wall_budget = options.open_wall_budget]() -> std::unique_ptr<RequestHandler> {
+          KeepForThisThread(bound);
+          if (shared)
+            bound->InstallForProcess();
+          else
+            bound->InstallForThisThread();
+          Pdfium().FPDF_InitLibrary();
+          auto second = std::make_shared<SecondCopy>(library_path);
+          return std::make_unique<EngineService>(std::make_unique<SlowDocuments>(
+              [second] { return second->StartWorker(); }, budget, wall_budget));
+        });
     if (sender)
       return sender;
     last_failure = "failed to spawn PDFium worker: " + sender.error();

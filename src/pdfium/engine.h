@@ -29,10 +29,14 @@ LibrarySearchInputs ProcessLibrarySearchInputs();
 std::vector<std::filesystem::path> LibraryCandidates(const LibrarySearchInputs& inputs);
 
 struct EngineOptions {
-  // How long an open may read its file on the engine worker before it is handed to a second
-  // worker with a copy of the library of its own (see SlowDocuments): long enough for nearly
-  // every file, short enough to delay other documents' images by a render or two at most.
-  std::chrono::milliseconds open_budget{100};
+  // How much of the engine worker's processor time an open may use reading its file before it is
+  // handed to a second worker with a copy of the library of its own (see SlowDocuments): long
+  // enough for nearly every file (a 2,400-page manual takes about 160 ms), short enough to delay
+  // other documents' images by a render or two at most. Counted in processor time, an ordinary
+  // document is not handed over because the machine is busy; the wall-time budget still hands
+  // over an open waiting on a slow disk.
+  std::chrono::milliseconds open_budget{250};
+  std::chrono::milliseconds open_wall_budget{700};
   // The program's one engine takes the process-wide binding; a further engine in the same
   // process (as tests start) needs a copy of its own for its first worker too.
   PdfiumLibrary::Copy first_copy = PdfiumLibrary::Copy::kShared;

@@ -1,5 +1,6 @@
 #include "src/pdfium/engine_service.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "src/pdfium/annotations/attachments.h"
@@ -37,20 +38,20 @@ OpenDocument* EngineService::Lookup(Req& request) {
 }
 
 void EngineService::Handle(OpenRequest& request) {
-  ReadBudget budget;
-  ReadBudget* limit = nullptr;
-  if (slow_ && slow_->CanTakeOpens()) {
-    budget.until = std::chrono::steady_clock::now() + slow_->budget();
-    limit = &budget;
-  }
-  auto doc = OpenDocument::Open(request.path, request.password, limit);
-  if (budget.ran_out) {
+  std::optional<ReadBudget> budget;
+  if (slow_ && slow_->CanTakeOpens())
+    budget.emplace(slow_->budget(), slow_->wall_budget());
+  auto doc = OpenDocument::Open(request.path, request.password, budget ? &*budget : nullptr);
+  if (budget && budget->ran_out()) {
     doc = nullptr;
+    // What the cut-short open had read is of no further use here.
+    ReturnFreedMemory();
     if (slow_->TakeOpen(request))
       return;
     doc = OpenDocument::Open(request.path, request.password);
   }
   if (!doc) {
+    ReturnFreedMemory();  // what a failed open read, a damaged file's repair, can be much
     request.reply.Send(Fail(OpenFailureText(
         request.path, doc.error(), request.password ? PasswordGiven::kYes : PasswordGiven::kNo)));
     return;
@@ -70,6 +71,7 @@ void EngineService::Handle(CloseRequest& request) {
 }
 
 void EngineService::Close(DocumentId id) {
+  walkers_.erase(id);
   registry_.erase(id);
   paths_.erase(id);
   search_texts_.Drop(id);
@@ -111,9 +113,39 @@ void EngineService::Handle(PageAnnotationsRequest& request) {
     request.reply.Send(ReadPageAnnotations(*doc, request.page));
 }
 
+OpenDocument& EngineService::Walker(DocumentId id, OpenDocument& doc) {
+  auto [it, added] = walkers_.try_emplace(id);
+  if (added && doc.pages().size() >= kWalkerPages) {
+    auto twin = OpenDocument::Open(paths_[id]);
+    // Only the very file the document was read from, unchanged since, has the same pages.
+    if (twin && doc.SourceUnchanged() && (*twin)->SourceIdentity() == doc.SourceIdentity() &&
+        (*twin)->pages().size() == doc.pages().size()) {
+      it->second = std::move(*twin);
+    }
+  }
+  return it->second ? *it->second : doc;
+}
+
+void EngineService::EndWalk(DocumentId id) {
+  if (auto it = walkers_.find(id); it != walkers_.end()) {
+    const bool had_twin = it->second != nullptr;
+    walkers_.erase(it);
+    if (had_twin)
+      ReturnFreedMemory();
+  }
+}
+
 void EngineService::Handle(AttachmentsRequest& request) {
-  if (OpenDocument* doc = Lookup(request))
-    request.reply.Send(ListAttachments(*doc, request.first_page, request.listed_before));
+  OpenDocument* doc = Lookup(request);
+  if (!doc)
+    return;
+  if (request.first_page == 0)
+    EndWalk(request.id);  // a listing from the start begins a walk of its own
+  AttachmentBatch batch =
+      ListAttachments(Walker(request.id, *doc), request.first_page, request.listed_before);
+  if (batch.complete)
+    EndWalk(request.id);
+  request.reply.Send(std::move(batch));
 }
 
 void EngineService::Handle(SaveAttachmentRequest& request) {
@@ -141,7 +173,10 @@ void EngineService::Handle(SearchRequest& request) {
     const SearchQuery query{
         .text = request.query, .options = request.options, .context = request.context};
     request.reply.Send(SearchPages(*doc, {.cache = search_texts_, .id = request.id}, query,
-                                   request.first, request.count));
+                                   request.first, request.count,
+                                   [&]() -> OpenDocument& { return Walker(request.id, *doc); }));
+    if (request.count >= doc->pages().size() - std::min(request.first, doc->pages().size()))
+      EndWalk(request.id);  // the search has reached the last page
   }
 }
 

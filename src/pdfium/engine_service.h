@@ -58,6 +58,16 @@ class EngineService : public RequestHandler {
   // Closes document `id`, if open, and forgets its search texts and form.
   void Close(DocumentId id);
 
+  // What a walk through all pages of document `id` (listing its attachments, searching it) reads
+  // pages from. The engine keeps what it parses of a page for as long as its document is open, so
+  // a walk on a long document itself would leave it holding every page parsed, tens of megabytes
+  // for a large manual. A walk of a long document therefore reads a second handle on the same
+  // file, kept between the walk's batches and closed by EndWalk. The document itself when it is
+  // short or when no second handle can be opened (it needs a password, or its file has changed).
+  OpenDocument& Walker(DocumentId id, OpenDocument& doc);
+  // Closes the second handle of the walk of `id`, if any, and gives its memory back.
+  void EndWalk(DocumentId id);
+
   // The texts of a whole large manual fit several times over.
   static constexpr size_t kSearchTextBytes = size_t{64} << 20;
 
@@ -68,6 +78,10 @@ class EngineService : public RequestHandler {
   std::unordered_map<DocumentId, std::string> paths_;  // as each open asked for it
   SearchTextCache search_texts_{kSearchTextBytes};
   std::unordered_map<DocumentId, DocumentForm> forms_;  // read on first use
+  // Documents with fewer pages are walked themselves.
+  static constexpr size_t kWalkerPages = 64;
+  // Null for a document walked itself.
+  std::unordered_map<DocumentId, std::unique_ptr<OpenDocument>> walkers_;
   std::unique_ptr<SlowDocuments> slow_;
 };
 

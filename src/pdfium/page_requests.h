@@ -2,6 +2,7 @@
 #define PELLAM_PDFIUM_PAGE_REQUESTS_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,15 +52,20 @@ struct SearchQuery {
   bool context = false;  // give every hit its context
 };
 
+// Where a walk through many pages loads them: another handle on the same file (see
+// EngineService::Walker), asked for only when a page has to be loaded.
+using PageSource = std::function<OpenDocument&()>;
+
 // Searches pages [first, first + count) of the document (limited to its pages), matching as
 // FindMatches does. The text of every page searched is kept, so a later search loads only the
 // pages that have matches; the hits are the same either way. A page the engine cannot load or
-// read has no hits.
+// read has no hits. Pages are loaded from `load_from` when given, else from `doc`.
 Result<std::vector<SearchHit>> SearchPages(OpenDocument& doc,
                                            PageTexts texts,
                                            const SearchQuery& query,
                                            uint64_t first,
-                                           uint64_t count);
+                                           uint64_t count,
+                                           const PageSource& load_from = {});
 
 // How a page image is drawn: as the document has it, in night colours with its pictures kept, or
 // for a printer: annotations as they print (those marked not to print left out), pixels B, G, R,

@@ -282,7 +282,8 @@ inline constexpr unsigned long kFpdfViewFitBH = 7;
   X(FPDFCatalog_IsTagged, FpdfBool, FpdfDocument)                                                  \
   X(FPDFAvail_Create, FpdfAvail, FpdfFileAvail*, FpdfFileAccess*)                                  \
   X(FPDFAvail_IsLinearized, int, FpdfAvail)                                                        \
-  X(FPDFAvail_Destroy, void, FpdfAvail)
+  X(FPDFAvail_Destroy, void, FpdfAvail)                                                            \
+  X(FPDF_DestroyLibrary, void)
 
 // The bound entry points.
 struct PdfiumApi {

@@ -97,8 +97,10 @@ Result<std::vector<SearchHit>> SearchPages(OpenDocument& doc,
                                            PageTexts texts,
                                            const SearchQuery& query,
                                            uint64_t first,
-                                           uint64_t count) {
+                                           uint64_t count,
+                                           const PageSource& load_from) {
   std::vector<SearchHit> hits;
+  auto load = [&](uint64_t p) { return LoadSearchedPage(load_from ? load_from() : doc, p); };
   // A query with nothing to match (empty, or only control characters) finds nothing.
   const Needle needle = FoldQuery(query.text, query.options);
   if (needle.folded.empty())
@@ -114,7 +116,7 @@ Result<std::vector<SearchHit>> SearchPages(OpenDocument& doc,
     const PageSearchText* text = texts.cache.Find(texts.id, p);
     if (!text) {
       // A page the engine cannot load has no hits; the search goes on past it.
-      page = LoadSearchedPage(doc, p);
+      page = load(p);
       if (!page)
         continue;
       if (page->text)
@@ -123,7 +125,7 @@ Result<std::vector<SearchHit>> SearchPages(OpenDocument& doc,
     }
     const std::vector<TextSpan> matches = FindMatches(text->text(), needle);
     if (!matches.empty() && !page)
-      page = LoadSearchedPage(doc, p);
+      page = load(p);
     if (!matches.empty() && page && page->text)
       AppendHits(*page, p, *text, matches, query.context, hits);
     if (text == &read)

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "src/pdfium/annotations/attachments.h"
 #include "src/pdfium/channel.h"
 #include "tests/support/real_engine.h"
 
@@ -165,6 +166,60 @@ TEST(AttachmentsTest, NameTreeFilesThenAnnotationFilesWithTheirPages) {
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_EQ(ReadFile(out), doc.files[index].data) << index;
   }
+}
+
+// A long document: a listing of it reads its pages from a second handle on the same file, kept
+// between batches. The report above with a hundred pages, the photo attached to the last too.
+FixtureDoc LongAttachmentDoc() {
+  FixtureDoc doc = AttachmentDoc();
+  const FixturePage with_photo = doc.pages[1];
+  doc.pages.resize(100);
+  doc.pages[99] = with_photo;
+  return doc;
+}
+
+TEST(AttachmentsTest, ALongDocumentListsAndSavesAsAShortOne) {
+  testing::TempDir dir;
+  const FixtureDoc doc = LongAttachmentDoc();
+  const DocumentId id = Open(dir.Write("long.pdf", doc));
+  // Twice: a listing from the first page starts afresh, whatever an earlier one left.
+  for (int round = 0; round < 2; ++round) {
+    std::vector<AttachmentInfo> all = ListAll(id);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[0].page, std::nullopt);
+    EXPECT_EQ(all[1].page, 1u);
+    EXPECT_EQ(all[2].name, "photo.png");
+    EXPECT_EQ(all[2].page, 99u);
+  }
+  const std::filesystem::path out = dir.path() / "saved";
+  ASSERT_TRUE(
+      RoundTrip(RealEngine(), SaveAttachmentRequest{.id = id, .index = 2, .path = out.string()}));
+  EXPECT_EQ(ReadFile(out), doc.files[1].data);
+  PostClose(RealEngine(), id);
+}
+
+// A listing cut short by the document's closing or by its id opening another file never reads
+// the earlier file's pages again.
+TEST(AttachmentsTest, AListingGoesOnInTheFileOpenedUnderItsId) {
+  testing::TempDir dir;
+  const std::string first = dir.Write("first.pdf", LongAttachmentDoc());
+  FixtureDoc plain;
+  plain.pages.resize(100);
+  const std::string second = dir.Write("second.pdf", plain);
+  const DocumentId id = Open(first);
+  auto batch = RoundTrip(RealEngine(), AttachmentsRequest{.id = id, .first_page = 0});
+  ASSERT_TRUE(batch) << batch.error();
+  ASSERT_FALSE(batch->complete);
+
+  ASSERT_TRUE(RoundTrip(RealEngine(), OpenRequest{.path = second, .id = id}));
+  for (uint64_t page = batch->next_page; page < 100; page += kAttachmentPagesPerBatch) {
+    auto rest = RoundTrip(RealEngine(), AttachmentsRequest{.id = id, .first_page = page});
+    ASSERT_TRUE(rest) << rest.error();
+    EXPECT_TRUE(rest->attachments.empty()) << "page " << page << " listed the first file's";
+  }
+  PostClose(RealEngine(), id);
+  EXPECT_EQ(RoundTrip(RealEngine(), AttachmentsRequest{.id = id, .first_page = 16}).error(),
+            "document " + std::to_string(id) + " is not open");
 }
 
 TEST(AttachmentsTest, SavingRefusesTheOpenDocumentAndIndicesBeyondTheList) {

@@ -2,12 +2,17 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "src/pdfium/channel.h"
+#include "src/pdfium/document.h"
 #include "src/pdfium/engine.h"
 #include "tests/support/real_engine.h"
 
@@ -41,6 +46,27 @@ std::string HugeDamagedFile(const TempDir& dir, off_t size) {
   return path;
 }
 
+// An open's budget counts the opening thread's processor time, so that waiting (for a busy
+// machine's processors, for a disk) spends none of it, and its wall-time part runs out for an open
+// that does nothing but wait. Once out, it stays out.
+TEST(ReadBudgetTest, CountsProcessorTimeAndCapsWallTime) {
+  ReadBudget busy(50ms, 60s);
+  std::this_thread::sleep_for(150ms);
+  EXPECT_FALSE(busy.Spent()) << "waiting spent the processor budget";
+  const std::chrono::nanoseconds start = ThreadProcessorTime();
+  while (ThreadProcessorTime() - start < 60ms) {
+  }
+  EXPECT_TRUE(busy.Spent());
+  EXPECT_TRUE(busy.ran_out());
+
+  ReadBudget waiting(60s, 100ms);
+  EXPECT_FALSE(waiting.Spent());
+  std::this_thread::sleep_for(150ms);
+  EXPECT_TRUE(waiting.Spent());
+
+  EXPECT_TRUE(ReadBudget(0ms, 60s).Spent());
+}
+
 // Documents handed to the second worker answer every request as on the first, until closed.
 TEST(SlowDocumentsTest, AHandedOverDocumentIsServedUntilClosed) {
   TempDir dir;
@@ -66,6 +92,53 @@ TEST(SlowDocumentsTest, AHandedOverDocumentIsServedUntilClosed) {
   PostClose(engine, id);
   EXPECT_EQ(RoundTrip(engine, PageTextRequest{.id = id, .page = 0}).error(),
             "document " + std::to_string(id) + " is not open");
+}
+
+// Engine worker threads of this process.
+int PdfiumThreads() {
+  int count = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && name == "pdfium")
+      ++count;
+  }
+  return count;
+}
+
+bool Eventually(const std::function<bool()>& condition) {
+  for (auto until = std::chrono::steady_clock::now() + 30s;
+       std::chrono::steady_clock::now() < until; std::this_thread::sleep_for(10ms)) {
+    if (condition())
+      return true;
+  }
+  return condition();
+}
+
+// The second worker runs only while it holds a document: it ends when the last one closes, or
+// when the open it was handed fails, and starts again for the next slow open.
+TEST(SlowDocumentsTest, TheSecondWorkerRunsOnlyWhileItHoldsADocument) {
+  TempDir dir;
+  const EngineSender& engine = NoBudgetEngine();
+  const std::string path = dir.Write("a.pdf", {.pages = {FixturePage{.lines = {"first"}}}});
+  const std::string damaged = dir.WriteBytes("damaged.pdf", "%PDF-1.7\nnothing here\n");
+  // Once the first worker and its encoder have started and taken their names.
+  RoundTrip(engine, OutlineRequest{.id = NextTestDocumentId()});
+  std::this_thread::sleep_for(200ms);
+  const int idle = PdfiumThreads();
+  for (int round = 0; round < 3; ++round) {
+    DocumentId id = NextTestDocumentId();
+    ASSERT_TRUE(RoundTrip(engine, OpenRequest{.path = path, .id = id}));
+    EXPECT_TRUE(Eventually([&] { return PdfiumThreads() == idle + 1; })) << "round " << round;
+    EXPECT_EQ(RoundTrip(engine, PageTextRequest{.id = id, .page = 0}).value(), "first");
+    PostClose(engine, id);
+    EXPECT_TRUE(Eventually([&] { return PdfiumThreads() == idle; })) << "round " << round;
+
+    ASSERT_FALSE(RoundTrip(engine, OpenRequest{.path = damaged, .id = NextTestDocumentId()}));
+    // Noted at the next request the first worker serves.
+    RoundTrip(engine, OutlineRequest{.id = NextTestDocumentId()});
+    EXPECT_TRUE(Eventually([&] { return PdfiumThreads() == idle; })) << "round " << round;
+  }
 }
 
 // Failures read exactly as on the first worker, whether or not the file was read at all.

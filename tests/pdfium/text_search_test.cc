@@ -156,5 +156,36 @@ TEST_F(TextSearchTest, HitRectsAreFractionsOfThePageFromTheTop) {
   EXPECT_GT(r.h, 0);
 }
 
+// A long document is searched through a second handle on its file, kept between batches: the
+// hits are those of the document itself, page by page and batch by batch, and so are those of a
+// later search that loads only the pages with matches.
+TEST(LongDocumentSearchTest, FindsInBatchesWhatTheDocumentHolds) {
+  testing::TempDir dir;
+  FixtureDoc doc;
+  for (int page = 0; page < 100; ++page)
+    doc.pages.push_back(FixturePage{.lines = {"page " + std::to_string(page)}});
+  for (int page : {5, 70, 99})
+    doc.pages[page].lines.push_back("a needle here");
+  const DocumentId id = testing::NextTestDocumentId();
+  ASSERT_TRUE(RoundTrip(RealEngine(), OpenRequest{.path = dir.Write("long.pdf", doc), .id = id}));
+  auto search = [&](uint64_t first, uint64_t count) {
+    auto hits = RoundTrip(
+        RealEngine(), SearchRequest{.id = id, .query = "needle", .first = first, .count = count});
+    EXPECT_TRUE(hits) << hits.error();
+    return hits ? *hits : std::vector<SearchHit>{};
+  };
+  std::vector<SearchHit> batched;
+  for (uint64_t first = 0; first < 100; first += 16) {
+    std::vector<SearchHit> batch = search(first, 16);
+    batched.insert(batched.end(), batch.begin(), batch.end());
+  }
+  EXPECT_EQ(PagesOf(batched), (std::vector<uint64_t>{5, 70, 99}));
+  for (const SearchHit& hit : batched)
+    EXPECT_FALSE(hit.rects.empty()) << hit.page;
+  EXPECT_EQ(ToJson(search(0, 100)), ToJson(batched));
+  PostClose(RealEngine(), id);
+  EXPECT_FALSE(RoundTrip(RealEngine(), SearchRequest{.id = id, .query = "needle", .count = 16}));
+}
+
 }  // namespace
 }  // namespace pellam
