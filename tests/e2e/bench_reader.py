@@ -219,7 +219,9 @@ def bench_first_image(app: App, document: Path) -> None:
 def bench_layout(app: App) -> None:
     result = app.execute(page_source() + """
         const bench = window.__bench;
-        const pages = bench.info.pages;
+        // The page asks for its sizes as runs of one size; the layout takes one size a page.
+        const pages = bench.info.pages ?? bench.info.page_runs.flatMap(
+            ([width, height, count]) => Array.from({length: count}, () => ({width, height})));
         const viewer = document.querySelector('.viewer');
         const size = {width: viewer.clientWidth, height: viewer.clientHeight};
         const scale = fitScale('width', 1, pages, size);
