@@ -116,10 +116,10 @@ void EngineService::Handle(PageAnnotationsRequest& request) {
 }
 
 OpenDocument& EngineService::Walker(DocumentId id, OpenDocument& doc) {
-  auto [it, added] = walkers_.try_emplace(id);
-  Walk& walk = it->second;
+  Walk& walk = walkers_[id];
   walk.used = std::chrono::steady_clock::now();
-  if (added && doc.pages().size() >= kWalkerPages) {
+  if (!walk.opened && doc.pages().size() >= kWalkerPages) {
+    walk.opened = true;
     auto twin = OpenDocument::Open(paths_[id]);
     // Only the very file the document was read from, unchanged since, has the same pages.
     if (twin && doc.SourceUnchanged() && (*twin)->SourceIdentity() == doc.SourceIdentity() &&
@@ -128,6 +128,14 @@ OpenDocument& EngineService::Walker(DocumentId id, OpenDocument& doc) {
     }
   }
   return walk.twin ? *walk.twin : doc;
+}
+
+PageSource EngineService::SearchSource(DocumentId id, OpenDocument& doc) {
+  auto [it, added] = walkers_.try_emplace(id);
+  it->second.used = std::chrono::steady_clock::now();
+  if (added)
+    return {};
+  return [this, id, &doc]() -> OpenDocument& { return Walker(id, doc); };
 }
 
 void EngineService::EndWalk(DocumentId id) {
@@ -188,8 +196,7 @@ void EngineService::Handle(SearchRequest& request) {
     const SearchQuery query{
         .text = request.query, .options = request.options, .context = request.context};
     request.reply.Send(SearchPages(*doc, {.cache = search_texts_, .id = request.id}, query,
-                                   request.first, request.count,
-                                   [&]() -> OpenDocument& { return Walker(request.id, *doc); }));
+                                   request.first, request.count, SearchSource(request.id, *doc)));
   }
 }
 

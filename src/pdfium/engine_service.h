@@ -68,6 +68,11 @@ class EngineService : public RequestHandler {
   // document itself when it is short or when no second handle can be opened (it needs a
   // password, or its file has changed).
   OpenDocument& Walker(DocumentId id, OpenDocument& doc);
+  // Where a search's batch loads pages. The first batch of a search with no walk under way reads
+  // the document itself, so that its first results never wait for a second handle to open (a
+  // tenth of a second of processor time for a large manual); the batches after it read the walk's
+  // second handle.
+  PageSource SearchSource(DocumentId id, OpenDocument& doc);
   // Closes the second handle of the walk of `id`, if any, and gives its memory back.
   void EndWalk(DocumentId id);
   void EndIdleWalks();
@@ -87,6 +92,7 @@ class EngineService : public RequestHandler {
   static constexpr std::chrono::seconds kWalkIdle{3};
   struct Walk {
     std::unique_ptr<OpenDocument> twin;  // null for a document walked itself
+    bool opened = false;                 // the second handle was asked for
     std::chrono::steady_clock::time_point used;
   };
   std::unordered_map<DocumentId, Walk> walkers_;
