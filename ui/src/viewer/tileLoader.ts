@@ -113,9 +113,14 @@ export class TileQueue {
 
   /**
    * Loads `url`; `done` runs once, after the image is decoded (with the image) or has failed
-   * (with null), unless cancelled.
+   * (with null), unless cancelled. `asked` runs each time the image is asked for.
    */
-  load(url: string, priority: TilePriority, done: (image: LoadableImage | null) => void): TileLoad {
+  load(
+    url: string,
+    priority: TilePriority,
+    done: (image: LoadableImage | null) => void,
+    asked?: () => void,
+  ): TileLoad {
     let image: LoadableImage | null = null;
     let finished = false;
     // The back end skips a render it was told is no longer wanted; should it be wanted again by
@@ -185,6 +190,7 @@ export class TileQueue {
         urgent();
       };
       current.src = url;
+      asked?.();
     };
     const entry: Waiting = { priority, order: this.nextOrder++, start };
     this.waiting.push(entry);
@@ -247,7 +253,7 @@ export class TileQueue {
    * Counts an attempt for a page on screen (a no-op for others) until the returned done is called;
    * once the last of them is done, the others may start after the next frame.
    */
-  private markUrgent(priority: TilePriority): () => void {
+  markUrgent(priority: TilePriority): () => void {
     if (!isOnScreen(priority)) {
       return () => {};
     }
@@ -330,6 +336,7 @@ export function tileQueue(): TileQueue {
 export function resetTileQueue(): void {
   shared = undefined;
   ready.clear();
+  aheadInFlight.clear();
 }
 
 export interface TileImage {
@@ -380,16 +387,80 @@ export function dropReadyImages(doc: DocumentId): void {
   }
 }
 
-/** Loads `url` ahead, at the lowest urgency of a page unless told; `cancel` drops it if not yet loaded. */
+// Loads ahead the back end is already at. A view that comes for one of them takes its answer
+// rather than asking for the image a second time (a page typed into the page box and Enter
+// pressed while it is still on its way).
+interface AheadInFlight {
+  taker: ((image: LoadableImage | null) => void) | null;
+}
+const aheadInFlight = new Map<string, AheadInFlight>();
+
+/**
+ * Loads `url` ahead, at the lowest urgency of a page unless told. `cancel` drops it while it waits;
+ * once asked for, the back end renders it either way, so its image is still kept ready.
+ */
 export function prefetchTile(url: string, priority: TilePriority = TilePriority.Nearby): TileLoad {
-  if (ready.has(url)) {
+  if (ready.has(url) || aheadInFlight.has(url)) {
     return { setPriority: () => {}, cancel: () => {} };
   }
-  return tileQueue().load(url, priority, (loaded) => {
-    if (loaded) {
-      keepReady(url, loaded as HTMLImageElement);
-    }
-  });
+  const ahead: AheadInFlight = { taker: null };
+  let asked = false;
+  const load = tileQueue().load(
+    url,
+    priority,
+    (loaded) => {
+      if (aheadInFlight.get(url) === ahead) {
+        aheadInFlight.delete(url);
+      }
+      if (ahead.taker) {
+        ahead.taker(loaded);
+      } else if (loaded) {
+        keepReady(url, loaded as HTMLImageElement);
+      }
+    },
+    () => {
+      asked = true;
+      aheadInFlight.set(url, ahead);
+    },
+  );
+  return {
+    setPriority: (next) => load.setPriority(next),
+    cancel: () => {
+      if (!asked) {
+        load.cancel();
+      }
+    },
+  };
+}
+
+/**
+ * Has the answer of the load ahead of `url` now in flight go to `done` (as a load of `priority`
+ * would); null when there is none to take.
+ */
+function takeAheadInFlight(
+  url: string,
+  priority: TilePriority,
+  done: (image: LoadableImage | null) => void,
+): TileLoad | null {
+  const ahead = aheadInFlight.get(url);
+  if (!ahead || ahead.taker) {
+    return null;
+  }
+  const urgent = tileQueue().markUrgent(priority);
+  const taker = (image: LoadableImage | null) => {
+    urgent();
+    done(image);
+  };
+  ahead.taker = taker;
+  return {
+    setPriority: () => {},
+    cancel: () => {
+      if (ahead.taker === taker) {
+        ahead.taker = null;
+        urgent();
+      }
+    },
+  };
 }
 
 /** Takes a loaded-ahead image: an element can be shown in one place only. */
@@ -442,7 +513,7 @@ export function useTileImage(url: string, priority: TilePriority): TileImage {
       return;
     }
     let again: ReturnType<typeof setTimeout> | undefined;
-    const pending = tileQueue().load(url, wanted.current, (loaded) => {
+    const onLoaded = (loaded: LoadableImage | null) => {
       setImage((old) =>
         loaded
           ? { shown: url, image: loaded as HTMLImageElement, failed: false }
@@ -451,7 +522,9 @@ export function useTileImage(url: string, priority: TilePriority): TileImage {
       if (!loaded && attempts < failedRetries) {
         again = setTimeout(() => setAttempt({ url, count: attempts + 1 }), failedRetryMs * (attempts + 1));
       }
-    });
+    };
+    const pending =
+      takeAheadInFlight(url, wanted.current, onLoaded) ?? tileQueue().load(url, wanted.current, onLoaded);
     load.current = pending;
     return () => {
       pending.cancel();
