@@ -87,7 +87,8 @@ function afterNextFrame(callback: () => void): void {
   // A hidden window draws no frames: the limit keeps its loads going.
   const frame = new Promise<void>((resolve) => {
     if (typeof requestAnimationFrame === "function") {
-      requestAnimationFrame(() => resolve());
+      // A frame callback runs before that frame is drawn; the task after it, once it has been.
+      requestAnimationFrame(() => setTimeout(resolve, 0));
     }
   });
   settleWithin(frame, drawnFrameLimitMs, callback);
@@ -266,14 +267,19 @@ export class TileQueue {
       busy = false;
       this.urgentBusy--;
       if (this.urgentBusy === 0 && !this.drawing && this.focused) {
-        this.drawing = true;
-        this.afterFrame(() => {
-          this.drawing = false;
-          this.focused = false;
-          this.pump();
-        });
+        this.waitForDrawnFrame();
       }
     };
+  }
+
+  /** The pages on screen are in: the others may start once the next frame has drawn them. */
+  private waitForDrawnFrame(): void {
+    this.drawing = true;
+    this.afterFrame(() => {
+      this.drawing = false;
+      this.focused = false;
+      this.pump();
+    });
   }
 
   /**
@@ -305,11 +311,12 @@ export class TileQueue {
         return;
       }
       if (!isOnScreen(next.priority) && this.focused) {
-        if (this.urgentBusy > 0 || this.drawing) {
-          return;
+        if (this.urgentBusy === 0 && !this.drawing) {
+          // Every page on screen was at hand (loaded ahead): the others still wait for the frame
+          // that draws them, which their requests and decoding would otherwise slow down.
+          this.waitForDrawnFrame();
         }
-        // Nothing on screen to wait for: every page of the step was at hand.
-        this.focused = false;
+        return;
       }
       const limit = isOnScreen(next.priority)
         ? maxInFlightVisible
