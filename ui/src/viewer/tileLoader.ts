@@ -398,6 +398,7 @@ export function dropReadyImages(doc: DocumentId): void {
 // rather than asking for the image a second time (a page typed into the page box and Enter
 // pressed while it is still on its way).
 interface AheadInFlight {
+  load?: TileLoad;
   taker: ((image: LoadableImage | null) => void) | null;
 }
 const aheadInFlight = new Map<string, AheadInFlight>();
@@ -412,7 +413,7 @@ export function prefetchTile(url: string, priority: TilePriority = TilePriority.
   }
   const ahead: AheadInFlight = { taker: null };
   let asked = false;
-  const load = tileQueue().load(
+  const load = (ahead.load = tileQueue().load(
     url,
     priority,
     (loaded) => {
@@ -429,7 +430,7 @@ export function prefetchTile(url: string, priority: TilePriority = TilePriority.
       asked = true;
       aheadInFlight.set(url, ahead);
     },
-  );
+  ));
   return {
     setPriority: (next) => load.setPriority(next),
     cancel: () => {
@@ -459,8 +460,10 @@ function takeAheadInFlight(
     done(image);
   };
   ahead.taker = taker;
+  // Should it fail and be asked for again, it is asked for as urgently as the view's own would be.
+  ahead.load?.setPriority(priority);
   return {
-    setPriority: () => {},
+    setPriority: (next) => ahead.load?.setPriority(next),
     cancel: () => {
       if (ahead.taker === taker) {
         ahead.taker = null;
