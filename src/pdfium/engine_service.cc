@@ -130,11 +130,15 @@ OpenDocument& EngineService::Walker(DocumentId id, OpenDocument& doc) {
   return walk.twin ? *walk.twin : doc;
 }
 
-PageSource EngineService::SearchSource(DocumentId id, OpenDocument& doc) {
+PageSource EngineService::SearchSource(DocumentId id, OpenDocument& doc, uint64_t count) {
   auto [it, added] = walkers_.try_emplace(id);
-  it->second.used = std::chrono::steady_clock::now();
-  if (added)
+  Walk& walk = it->second;
+  walk.used = std::chrono::steady_clock::now();
+  if (added || (!walk.opened &&
+                count <= kSearchItselfPages - std::min(walk.read_itself, kSearchItselfPages))) {
+    walk.read_itself += std::min(count, kSearchItselfPages);
     return {};
+  }
   return [this, id, &doc]() -> OpenDocument& { return Walker(id, doc); };
 }
 
@@ -196,7 +200,8 @@ void EngineService::Handle(SearchRequest& request) {
     const SearchQuery query{
         .text = request.query, .options = request.options, .context = request.context};
     request.reply.Send(SearchPages(*doc, {.cache = search_texts_, .id = request.id}, query,
-                                   request.first, request.count, SearchSource(request.id, *doc)));
+                                   request.first, request.count,
+                                   SearchSource(request.id, *doc, request.count)));
   }
 }
 

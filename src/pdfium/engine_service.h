@@ -68,11 +68,12 @@ class EngineService : public RequestHandler {
   // document itself when it is short or when no second handle can be opened (it needs a
   // password, or its file has changed).
   OpenDocument& Walker(DocumentId id, OpenDocument& doc);
-  // Where a search's batch loads pages. The first batch of a search with no walk under way reads
-  // the document itself, so that its first results never wait for a second handle to open (a
-  // tenth of a second of processor time for a large manual); the batches after it read the walk's
-  // second handle.
-  PageSource SearchSource(DocumentId id, OpenDocument& doc);
+  // Where a search's batch of `count` pages loads them. The first batch of a search with no walk
+  // under way reads the document itself, and so do the batches after it while the walk has read
+  // no more than kSearchItselfPages pages that way and its second handle is not open, so that the
+  // first results never wait for a second handle to open (a tenth of a second of processor time
+  // for a large manual); the batches after those read the walk's second handle.
+  PageSource SearchSource(DocumentId id, OpenDocument& doc, uint64_t count);
   // Closes the second handle of the walk of `id`, if any, and gives its memory back.
   void EndWalk(DocumentId id);
   void EndIdleWalks();
@@ -90,9 +91,11 @@ class EngineService : public RequestHandler {
   // Documents with fewer pages are walked themselves.
   static constexpr size_t kWalkerPages = 64;
   static constexpr std::chrono::seconds kWalkIdle{3};
+  static constexpr uint64_t kSearchItselfPages = 16;
   struct Walk {
     std::unique_ptr<OpenDocument> twin;  // null for a document walked itself
     bool opened = false;                 // the second handle was asked for
+    uint64_t read_itself = 0;            // pages searched from the document itself
     std::chrono::steady_clock::time_point used;
   };
   std::unordered_map<DocumentId, Walk> walkers_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -174,6 +175,8 @@ TEST(LongDocumentSearchTest, FindsInBatchesWhatTheDocumentHolds) {
     EXPECT_TRUE(hits) << hits.error();
     return hits ? *hits : std::vector<SearchHit>{};
   };
+  // Whole batches, and batches growing from one page (the first pages read from the document
+  // itself, the rest from the second handle).
   std::vector<SearchHit> batched;
   for (uint64_t first = 0; first < 100; first += 16) {
     std::vector<SearchHit> batch = search(first, 16);
@@ -183,6 +186,15 @@ TEST(LongDocumentSearchTest, FindsInBatchesWhatTheDocumentHolds) {
   for (const SearchHit& hit : batched)
     EXPECT_FALSE(hit.rects.empty()) << hit.page;
   EXPECT_EQ(ToJson(search(0, 100)), ToJson(batched));
+  PostClose(RealEngine(), id);
+  ASSERT_TRUE(RoundTrip(RealEngine(), OpenRequest{.path = dir.Write("long.pdf", doc), .id = id}));
+  std::vector<SearchHit> growing;
+  for (uint64_t first = 0, count = 1; first < 100;
+       first += count, count = std::min<uint64_t>(count * 2, 16)) {
+    std::vector<SearchHit> batch = search(first, count);
+    growing.insert(growing.end(), batch.begin(), batch.end());
+  }
+  EXPECT_EQ(ToJson(growing), ToJson(batched));
   PostClose(RealEngine(), id);
   EXPECT_FALSE(RoundTrip(RealEngine(), SearchRequest{.id = id, .query = "needle", .count = 16}));
 }

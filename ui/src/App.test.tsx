@@ -419,6 +419,27 @@ describe("viewer", () => {
     expect(reader.state.scrollTo).toBeNull();
   });
 
+  it("moves the column at once for a page key, and carries out each request once", async () => {
+    const { reader } = await viewDocument({ pages: pages(10) });
+    measureViewer();
+    const viewer = document.querySelector(".viewer") as HTMLElement;
+    const requests: unknown[] = [];
+    const stop = reader.subscribe(() => requests.push(reader.state.scrollTo));
+    // A page key: the column scrolls within the key's handler, with no request through the state.
+    fireEvent.keyDown(window, { key: "n" });
+    expect(viewer.scrollTop).toBe(16 + 1 * (1253 + 16) - 16);
+    expect(requests.every((request) => request === null)).toBe(true);
+    stop();
+    // A request goes through the state; once carried out, a new size of the view does not repeat
+    // it (here it leaves the current page as it is, so nothing else redraws the window).
+    act(() => reader.update({ scrollTo: { page: 1, at: 0.5 } }));
+    const carried = viewer.scrollTop;
+    expect(carried).toBeCloseTo(16 + 1269 + 0.5 * 1253 - 700 / 3);
+    viewer.scrollTop = carried + 50;
+    measure(dom, 1000, 650);
+    expect(viewer.scrollTop).toBe(carried + 50);
+  });
+
   it("draws search results as boxes, the shown one marked", async () => {
     const { reader } = await viewDocument({ pages: pages(2) });
     measureViewer();

@@ -56,7 +56,7 @@ describe("find bar", () => {
       { page: 1, rects: [{ x: 0.1, y: 0.25, w: 0.2, h: 0.02 }] },
       { page: 3, rects: [{ x: 0.1, y: 0.5, w: 0.2, h: 0.02 }] },
     ];
-    host.search = async () => hits;
+    host.search = async ({ first, count }) => hits.filter((hit) => hit.page >= first && hit.page < first + count);
     vi.useFakeTimers();
     fireEvent.keyDown(window, { key: "f", ctrlKey: true });
     const field = screen.getByRole("textbox", { name: "Find in document" }) as HTMLInputElement;

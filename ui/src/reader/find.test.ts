@@ -54,10 +54,11 @@ async function search(reader: Reader, query: string) {
 
 describe("searchBatches", () => {
   it.each([
-    [0, 40, [[0, 16], [16, 16], [32, 16]]],
-    [10, 40, [[10, 16], [26, 16], [0, 10]]],
-    [39, 40, [[39, 16], [0, 16], [16, 16], [32, 7]]],
+    [0, 40, [[0, 1], [1, 2], [3, 4], [7, 8], [15, 16], [31, 9]]],
+    [10, 40, [[10, 1], [11, 2], [13, 4], [17, 8], [25, 15], [0, 10]]],
+    [39, 40, [[39, 1], [0, 16], [16, 16], [32, 7]]],
     [50, 40, [[0, 16], [16, 16], [32, 8]]],
+    [0, 70, [[0, 1], [1, 2], [3, 4], [7, 8], [15, 16], [31, 16], [47, 16], [63, 7]]],
     [0, 0, []],
   ])("from page %d of %d", (start, count, batches) => {
     expect(searchBatches(start, count).map(({ first, count }) => [first, count])).toEqual(batches);
@@ -89,12 +90,12 @@ describe("search driver", () => {
     const { host, reader } = await setup();
     reader.setCurrentPage(10);
     await search(reader, "needle");
-    expect(searchedPages(host)).toEqual([[10, 16], [26, 16], [0, 10]]);
+    expect(searchedPages(host)).toEqual([[10, 1], [11, 2], [13, 4], [17, 8], [25, 15], [0, 10]]);
     expect(host.commands("search_pages")[0]).toEqual({
       id: 1,
       query: "needle",
       first: 10,
-      count: 16,
+      count: 1,
       match_case: false,
       whole_words: false,
       match_diacritics: false,
@@ -166,7 +167,7 @@ describe("search driver", () => {
     await search(reader, "e");
     expect(reader.state.capped).toBe(false);
     expect(status(reader)).toBe("1 of 3002");
-    expect(host.commands("search_pages")).toHaveLength(3);
+    expect(host.commands("search_pages")).toHaveLength(searchBatches(0, 40).length);
     reader.stepResult(-1);
     expect(reader.state.scrollTo).toEqual({ page: 39, at: 0.5 });
     expect(status(reader)).toBe("3002 of 3002");
@@ -177,7 +178,7 @@ describe("search driver", () => {
     await search(reader, "e");
     expect(reader.state.results.count).toBe(searchResultCap);
     expect(reader.state.capped).toBe(true);
-    expect(host.commands("search_pages")).toHaveLength(1);
+    expect(searchedPages(host)).toEqual([[0, 1], [1, 2]]);
     expect(status(reader)).toBe(`1 of ${searchResultCap}+`);
   });
 
@@ -218,7 +219,7 @@ describe("search driver", () => {
     expect(reader.state.error).toEqual({ text: "The search could not be finished.", detail: "document 1 is not open", about: "/a.pdf" });
     expect(list(reader.state.results)).toEqual([hit(2)]);
     expect(reader.state.searching).toBe(false);
-    expect(searchedPages(host)).toEqual([[30, 16], [0, 16], [16, 14]]);
+    expect(searchedPages(host)).toEqual([[30, 1], [31, 2], [33, 4], [37, 3], [0, 16], [16, 14]]);
   });
 
   it("drops the results when the bar closes and searches again when it reopens", async () => {
@@ -230,7 +231,7 @@ describe("search driver", () => {
     reader.openFind();
     await vi.advanceTimersByTimeAsync(200);
     expect(reader.state.results.count).toBe(1);
-    expect(host.commands("search_pages")).toHaveLength(6);
+    expect(host.commands("search_pages")).toHaveLength(2 * searchBatches(0, 40).length);
   });
 });
 

@@ -15,12 +15,16 @@ export const searchBatchPages = 16;
 export const searchResultCap = 500_000;
 export const searchPauseMs = 180;
 
-/** The page ranges a search asks for, in order: from the start page on, then the pages before it. */
+/**
+ * The page ranges a search asks for, in order: from the start page on, then the pages before it.
+ * The first ranges from the start page grow from a single page to a whole batch, so that a match
+ * on the page shown or just after it is shown without waiting for the text of fifteen more.
+ */
 export function searchBatches(startPage: number, pageCount: number): { first: number; count: number }[] {
   const start = Math.max(0, Math.min(startPage, pageCount));
   const batches: { first: number; count: number }[] = [];
-  for (let first = start; first < pageCount; first += searchBatchPages) {
-    batches.push({ first, count: searchBatchPages });
+  for (let first = start, count = 1; first < pageCount; first += count, count = Math.min(count * 2, searchBatchPages)) {
+    batches.push({ first, count: Math.min(count, pageCount - first) });
   }
   for (let first = 0; first < start; first += searchBatchPages) {
     batches.push({ first, count: Math.min(searchBatchPages, start - first) });

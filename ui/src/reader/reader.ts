@@ -10,6 +10,7 @@ import { fileName, isPdfPath, samePath } from "../paths";
 import type { Services } from "../services";
 import type { DocumentId, LinkTarget } from "../types";
 import { viewScale } from "../view/viewLayout";
+import { scrollDirectly } from "./directScroll";
 import { dropDocumentCaches } from "./documentCaches";
 import { readDocumentParts } from "./documentParts";
 import { FindDriver, type FindHost } from "./find";
@@ -308,7 +309,13 @@ export class Reader implements FindHost {
 
   /** Scrolls to `page`: its top, or the place `where` says. */
   goToPage(page: number, where: Omit<ScrollRequest, "page"> = {}): void {
-    this.update({ scrollTo: { page, ...where } });
+    const request = { page, ...where };
+    const entry = activeEntry(this.current);
+    // With no request waiting, the column showing the document moves at once.
+    if (entry && this.current.scrollTo === null && scrollDirectly(entry.doc.id, request)) {
+      return;
+    }
+    this.update({ scrollTo: request });
   }
 
   /** Scrolls to `to` as a jump: Back returns to where the reader was. */
@@ -342,8 +349,11 @@ export class Reader implements FindHost {
   }
 
   scrollHandled(request: ScrollRequest): void {
+    // Cleared without redrawing the window: the column keeps what it has carried out, and the
+    // request's place is now the one shown.
     if (this.current.scrollTo === request) {
-      this.update({ scrollTo: null });
+      this.current = { ...this.current, scrollTo: null };
+      this.memory.touch();
     }
   }
 

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "preact/hooks";
 import { keptScrollOffset, pageGap, zoomOfScale, type FitMode, type PageBox, type Size } from "../layout";
 import { pure } from "../pure";
+import { showColumn } from "../reader/directScroll";
 import type { ScrollRequest } from "../reader/state";
 import type { DocumentInfo, LinkTarget, PageLabels } from "../types";
 import { tileUrl } from "../tiles";
@@ -171,6 +172,10 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     const scrollTop = el.scrollTop;
     const next =
       scrollTop === wanted.scrollTop ? wanted : { ...wanted, offset: wanted.origin + scrollTop, scrollTop };
+    const was = placeRef.current;
+    if (next.origin === was.origin && next.offset === was.offset && next.scrollTop === was.scrollTop) {
+      return;
+    }
     placeRef.current = next;
     setPlace(next);
   };
@@ -253,18 +258,29 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     }
   }, [scale, layout]);
 
-  // Scroll requests wait until the viewer knows its size; they run after the position is kept.
+  // Scroll requests wait until the viewer knows its size; they run after the position is kept,
+  // each once (the reader clears a request without redrawing, so it may be passed again).
+  const goTo = (request: ScrollRequest): boolean => {
+    const box = layout.pages[request.page];
+    if (size.width <= 0 || size.height <= 0 || !box) {
+      return false;
+    }
+    scrollElementTo(targetOffset(box, layout.bands[request.page]!.top, request, size.height));
+    setChosen(request.page);
+    return true;
+  };
+  const handled = useRef<ScrollRequest | null>(null);
   useLayoutEffect(() => {
-    if (!scrollTo || size.width <= 0 || size.height <= 0) {
+    if (!scrollTo || scrollTo === handled.current || size.width <= 0 || size.height <= 0) {
       return;
     }
-    const box = layout.pages[scrollTo.page];
-    if (box) {
-      scrollElementTo(targetOffset(box, layout.bands[scrollTo.page]!.top, scrollTo, size.height));
-      setChosen(scrollTo.page);
-    }
+    handled.current = scrollTo;
+    goTo(scrollTo);
     onScrollHandled(scrollTo);
   }, [scrollTo, size, layout]);
+  const goToNow = useRef(goTo);
+  goToNow.current = goTo;
+  useLayoutEffect(() => showColumn(doc.id, (request) => goToNow.current(request)), [doc.id]);
 
   const inView = pagesInView(
     layout,
