@@ -448,6 +448,7 @@ describe("viewer", () => {
         results: foundResults([
           { page: 0, rects: [{ x: 0.1, y: 0.2, w: 0.3, h: 0.05 }] },
           { page: 0, rects: [{ x: 0.5, y: 0.5, w: 0.1, h: 0.1 }, { x: 0.1, y: 0.6, w: 0.1, h: 0.1 }] },
+          { page: 1, rects: [{ x: 0.1, y: 0.2, w: 0.3, h: 0.05 }] },
         ]),
         currentHit: 1,
       }),
@@ -460,6 +461,12 @@ describe("viewer", () => {
       "30%",
       "5%",
     ]);
+    // The mark moves to the next page's result and leaves the first page's.
+    const marked = () => [...document.querySelectorAll(".hit-current")].map((b) => b.closest(".page")!.getAttribute("data-page"));
+    act(() => reader.update({ currentHit: 2 }));
+    expect(marked()).toEqual(["2"]);
+    act(() => reader.update({ currentHit: 0 }));
+    expect(marked()).toEqual(["1"]);
   });
 
   it("loads ahead the pages seen at the next result, not only its own", async () => {

@@ -21,7 +21,7 @@ import {
 } from "../view/viewLayout";
 import { clampZoom, useWheelZoom, zoomAfterWheel } from "../view/wheelZoom";
 import { devicePixelRatio } from "./pixelRatio";
-import type { HitsByPage } from "./hits";
+import { holdsHit, type HitsByPage } from "./hits";
 import { noPagesLabel, openingLabel } from "./labels";
 import { PageView } from "./PageView";
 import { usePrefetch } from "./prefetch";
@@ -378,6 +378,7 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
     for (let index = Math.max(0, range.first - overscan); index <= last; index++) {
       const box = layout.pages[index]!;
       const onScreen = index >= range.first && index <= range.last;
+      const pageHits = hits.get(index);
       views.push(
         <PageView
           key={index}
@@ -389,8 +390,9 @@ export const Viewer = pure(function Viewer(props: ViewerProps) {
           ratio={ratio}
           priority={index === most ? TilePriority.Current : onScreen ? TilePriority.Visible : TilePriority.Nearby}
           dark={dark}
-          hits={hits.get(index)}
-          currentHit={currentHit}
+          hits={pageHits}
+          // Only the pages holding the shown result are drawn again when it changes.
+          currentHit={holdsHit(pageHits, currentHit) ? currentHit : -1}
           onDrawn={drawn ? undefined : onDrawn}
           onFollowLink={onFollowLink}
           rotation={mode.rotation}
