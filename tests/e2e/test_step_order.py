@@ -71,7 +71,8 @@ def test_a_jump_asks_for_the_page_it_lands_on_alone_until_it_is_drawn(launch, tw
     width = shown_width(app, 1)
     app.execute("const box = document.querySelector('.page-input'); box.focus(); box.select();")
     # Enter straight after the digit: nothing was loaded ahead while the box's text rested.
-    app.execute("window.__afterKey = true")
+    app.execute("document.addEventListener('keydown', (e) => {"
+                " if (e.key === 'Enter') window.__afterKey = true; }, true)")
     press(app, ["9"], ["Enter"])
     landed = f"8?w={width}"
     app.wait_until(lambda: ("shown", landed) in after_key(app), timeout=20)
