@@ -71,6 +71,25 @@ describe("TileQueue", () => {
     expect(done).toEqual(["a:true"]);
   });
 
+  it("reports an abandoned load's answer already on its way, but asks a failed one no more", () => {
+    const { q, started, finish } = queue();
+    const done: string[] = [];
+    const load = (url: string) => q.load(url, TilePriority.Nearby, (image) => done.push(`${url}:${image !== null}`));
+    const loaded = load("loaded");
+    const failed = load("failed");
+    const waiting = load("waiting");
+    const wantedAgain = load("again");
+    expect([loaded.abandon(), failed.abandon(), waiting.abandon()]).toEqual([false, false, true]);
+    finish("loaded");
+    finish("failed", false);
+    // Given a priority again, a load is wanted again: its failure is asked for once more.
+    wantedAgain.abandon();
+    wantedAgain.setPriority(TilePriority.Visible);
+    finish("again", false);
+    expect(started()).toEqual(["loaded", "failed", "again", "again"]);
+    expect(done).toEqual(["loaded:true", "failed:false"]);
+  });
+
   it("asks a failed load again only while it is wanted", () => {
     const { q, started, finish } = queue();
     const done: string[] = [];

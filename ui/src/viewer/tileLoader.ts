@@ -65,6 +65,16 @@ export interface TileLoad {
   cancel(): void;
 }
 
+/** A load of the queue. */
+export interface QueuedLoad extends TileLoad {
+  /**
+   * Nobody waits for the load any more, but an answer already on its way is still reported: one
+   * not asked for yet is dropped (true is returned; nothing is reported), and a failure is not
+   * asked for again, unless the load is given a priority again.
+   */
+  abandon(): boolean;
+}
+
 /** What an image source needs to be; `Image` in the page, a fake in tests. */
 export interface LoadableImage {
   src: string;
@@ -121,9 +131,10 @@ export class TileQueue {
     priority: TilePriority,
     done: (image: LoadableImage | null) => void,
     asked?: () => void,
-  ): TileLoad {
+  ): QueuedLoad {
     let image: LoadableImage | null = null;
     let finished = false;
+    let abandoned = false;
     // The back end skips a render it was told is no longer wanted; should it be wanted again by
     // the time its answer arrives, it is asked for once more.
     let retried = false;
@@ -179,7 +190,7 @@ export class TileQueue {
         }
       };
       current.onerror = () => {
-        if (!finished && !retried) {
+        if (!finished && !retried && !abandoned) {
           retried = true;
           this.waiting.push(entry);
           release();
@@ -196,20 +207,30 @@ export class TileQueue {
     const entry: Waiting = { priority, order: this.nextOrder++, start };
     this.waiting.push(entry);
     this.pump();
+    const cancel = () => {
+      // A load already in flight keeps its slot until the back end answers: the render goes on
+      // there either way, and a new load would only queue behind it.
+      finished = true;
+      urgentDone?.();
+      const at = this.waiting.indexOf(entry);
+      if (at >= 0) {
+        this.waiting.splice(at, 1);
+      }
+    };
     return {
       setPriority: (next) => {
         entry.priority = next;
+        abandoned = false;
         this.pump();
       },
-      cancel: () => {
-        // A load already in flight keeps its slot until the back end answers: the render goes on
-        // there either way, and a new load would only queue behind it.
-        finished = true;
-        urgentDone?.();
-        const at = this.waiting.indexOf(entry);
-        if (at >= 0) {
-          this.waiting.splice(at, 1);
+      cancel,
+      abandon: () => {
+        if (this.waiting.includes(entry)) {
+          cancel();
+          return true;
         }
+        abandoned = true;
+        return false;
       },
     };
   }
@@ -398,21 +419,21 @@ export function dropReadyImages(doc: DocumentId): void {
 // rather than asking for the image a second time (a page typed into the page box and Enter
 // pressed while it is still on its way).
 interface AheadInFlight {
-  load?: TileLoad;
+  load?: QueuedLoad;
   taker: ((image: LoadableImage | null) => void) | null;
 }
 const aheadInFlight = new Map<string, AheadInFlight>();
 
 /**
  * Loads `url` ahead, at the lowest urgency of a page unless told. `cancel` drops it while it waits;
- * once asked for, the back end renders it either way, so its image is still kept ready.
+ * once asked for, the back end renders it either way, so its image is still kept ready (a
+ * failure, such as a render skipped as no longer wanted, is not asked for again).
  */
 export function prefetchTile(url: string, priority: TilePriority = TilePriority.Nearby): TileLoad {
   if (ready.has(url) || aheadInFlight.has(url)) {
     return { setPriority: () => {}, cancel: () => {} };
   }
   const ahead: AheadInFlight = { taker: null };
-  let asked = false;
   const load = (ahead.load = tileQueue().load(
     url,
     priority,
@@ -426,16 +447,13 @@ export function prefetchTile(url: string, priority: TilePriority = TilePriority.
         keepReady(url, loaded as HTMLImageElement);
       }
     },
-    () => {
-      asked = true;
-      aheadInFlight.set(url, ahead);
-    },
+    () => aheadInFlight.set(url, ahead),
   ));
   return {
     setPriority: (next) => load.setPriority(next),
     cancel: () => {
-      if (!asked) {
-        load.cancel();
+      if (load.abandon() && aheadInFlight.get(url) === ahead) {
+        aheadInFlight.delete(url);
       }
     },
   };
