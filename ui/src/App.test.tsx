@@ -485,6 +485,37 @@ describe("viewer", () => {
     expect(dom.requested()).not.toContain("pdftile://localhost/1/12?w=968");
   });
 
+  it.each([
+    ["loaded before Enter", true],
+    ["still on its way at Enter", false],
+  ])("shows the page typed into the page box without asking for it again: %s", async (_name, loadedFirst) => {
+    const { reader } = await viewDocument({ pages: pages(20) });
+    measureViewer();
+    for (const page of [0, 1, 2]) {
+      const shown = `pdftile://localhost/1/${page}?w=968`;
+      await waitFor(() => expect(dom.requested()).toContain(shown));
+      act(() => dom.finish(shown, true));
+    }
+    // And the thumbnails, which would otherwise keep the slots of loads ahead.
+    await waitFor(() => expect(dom.requested()).toContain("pdftile://localhost/1/0?w=256"));
+    act(() => dom.finishAll());
+    const box = screen.getByRole("textbox", { name: "Page number" }) as HTMLInputElement;
+    box.focus();
+    fireEvent.input(box, { target: { value: "11" } });
+    const url = "pdftile://localhost/1/10?w=968";
+    await waitFor(() => expect(dom.requested()).toContain(url));
+    if (loadedFirst) {
+      act(() => dom.finish(url, true));
+    }
+    fireEvent.keyDown(box, { key: "Enter" });
+    await waitFor(() => expect(reader.state.documents[0]!.page).toBe(10));
+    if (!loadedFirst) {
+      act(() => dom.finish(url, true));
+    }
+    await waitFor(() => expect(document.querySelector('[data-page="11"] img')?.getAttribute("src")).toBe(url));
+    expect(dom.requested().filter((asked) => asked === url)).toHaveLength(1);
+  });
+
   it("never asks for a page image of a document without pages", async () => {
     await viewDocument({ pages: [] });
     measureViewer();

@@ -35,7 +35,7 @@ import { Sidebar } from "./sidebar/Sidebar";
 import { hitsByPage, pagesWithHits } from "./viewer/hits";
 import { PasswordPrompt } from "./viewer/PasswordPrompt";
 import { openingLabel } from "./viewer/labels";
-import { nextResultTargets } from "./viewer/prefetch";
+import { useAheadTargets } from "./viewer/prefetch";
 import { Viewer } from "./viewer/Viewer";
 
 export interface AppProps {
@@ -116,12 +116,7 @@ export function App({ services }: AppProps) {
 
   const hits = useMemo(() => hitsByPage(state.results), [state.results]);
   const hitPages = useMemo(() => pagesWithHits(state.results), [state.results]);
-  const currentPageOfActive = activeEntry(state)?.page ?? 0;
-  const prefetchTargets = useMemo(
-    () => nextResultTargets(state.results, state.currentHit, currentPageOfActive),
-    // The current page matters only until a result is shown.
-    [state.results, state.currentHit, state.currentHit < 0 ? currentPageOfActive : -1],
-  );
+  const prefetchTargets = useAheadTargets(state);
   const entry = activeEntry(state);
   const tab = activeTab(state);
   const forms = useForms(reader, state.documents);

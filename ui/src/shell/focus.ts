@@ -8,9 +8,16 @@ export function focusViewer(doc: Document = document): void {
   doc.querySelector<HTMLElement>(".viewer")?.focus({ preventScroll: true });
 }
 
+const pageBoxClass = "page-input";
+
+/** Whether `element` is the toolbar's page box. */
+export function isPageBox(element: EventTarget | null): boolean {
+  return element instanceof HTMLElement && element.classList.contains(pageBoxClass);
+}
+
 /** Puts the keyboard in the toolbar's page box with its text selected, ready for a number. */
 export function focusPageBox(doc: Document = document): void {
-  const box = doc.querySelector<HTMLInputElement>(".page-input");
+  const box = doc.querySelector<HTMLInputElement>(`.${pageBoxClass}`);
   box?.focus();
   box?.select();
 }

@@ -1,6 +1,7 @@
-import { useEffect } from "preact/hooks";
+import { useEffect, useMemo } from "preact/hooks";
 import type { FindResults } from "../reader/findResults";
-import type { ScrollRequest } from "../reader/state";
+import { activeEntry, type ReaderState, type ScrollRequest } from "../reader/state";
+import { usePageBoxTarget } from "../shell/pageBoxAhead";
 import { prefetchTile } from "./tileLoader";
 
 /**
@@ -25,6 +26,22 @@ export function nextResultTargets(
   const next = (currentHit + 1) % n;
   const previous = currentHit > 0 ? currentHit - 1 : next;
   return previous === next ? [target(next)] : [target(next), target(previous)];
+}
+
+/**
+ * The places the reader is likely to go to next, whose pages are loaded ahead: the page being
+ * typed into the page box, then where the find keys lead.
+ */
+export function useAheadTargets(state: ReaderState): readonly ScrollRequest[] {
+  const entry = activeEntry(state);
+  const currentPage = entry?.page ?? 0;
+  const typed = usePageBoxTarget(state.pageInput, entry?.labels, entry?.doc.page_count ?? 0);
+  const results = useMemo(
+    () => nextResultTargets(state.results, state.currentHit, currentPage),
+    // The current page matters only until a result is shown.
+    [state.results, state.currentHit, state.currentHit < 0 ? currentPage : -1],
+  );
+  return useMemo(() => (typed === null ? results : [{ page: typed }, ...results]), [typed, results]);
 }
 
 /** Loads the images of `urls` ahead while they are wanted. */

@@ -148,6 +148,18 @@ describe("TileQueue", () => {
     expect(started().slice(5)).toEqual(["coming", "next"]);
   });
 
+  it("after a jump to pages at hand still starts the others only after the next frame", () => {
+    const frames: (() => void)[] = [];
+    const { q, started } = queue(frames);
+    q.focusOnScreen();
+    q.load("near", TilePriority.Nearby, () => {});
+    q.load("thumb", TilePriority.Thumbnail, () => {});
+    expect(started()).toEqual([]);
+    expect(frames).toHaveLength(1);
+    frames[0]!();
+    expect(started()).toEqual(["near", "thumb"]);
+  });
+
   it("loads a page ahead only while nothing else loads, one at a time", () => {
     const { q, started, finish } = queue();
     q.load("near", TilePriority.Nearby, () => {});

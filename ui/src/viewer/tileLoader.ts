@@ -87,7 +87,8 @@ function afterNextFrame(callback: () => void): void {
   // A hidden window draws no frames: the limit keeps its loads going.
   const frame = new Promise<void>((resolve) => {
     if (typeof requestAnimationFrame === "function") {
-      requestAnimationFrame(() => resolve());
+      // A frame callback runs before that frame is drawn; the task after it, once it has been.
+      requestAnimationFrame(() => setTimeout(resolve, 0));
     }
   });
   settleWithin(frame, drawnFrameLimitMs, callback);
@@ -113,9 +114,14 @@ export class TileQueue {
 
   /**
    * Loads `url`; `done` runs once, after the image is decoded (with the image) or has failed
-   * (with null), unless cancelled.
+   * (with null), unless cancelled. `asked` runs each time the image is asked for.
    */
-  load(url: string, priority: TilePriority, done: (image: LoadableImage | null) => void): TileLoad {
+  load(
+    url: string,
+    priority: TilePriority,
+    done: (image: LoadableImage | null) => void,
+    asked?: () => void,
+  ): TileLoad {
     let image: LoadableImage | null = null;
     let finished = false;
     // The back end skips a render it was told is no longer wanted; should it be wanted again by
@@ -185,6 +191,7 @@ export class TileQueue {
         urgent();
       };
       current.src = url;
+      asked?.();
     };
     const entry: Waiting = { priority, order: this.nextOrder++, start };
     this.waiting.push(entry);
@@ -247,7 +254,7 @@ export class TileQueue {
    * Counts an attempt for a page on screen (a no-op for others) until the returned done is called;
    * once the last of them is done, the others may start after the next frame.
    */
-  private markUrgent(priority: TilePriority): () => void {
+  markUrgent(priority: TilePriority): () => void {
     if (!isOnScreen(priority)) {
       return () => {};
     }
@@ -260,14 +267,19 @@ export class TileQueue {
       busy = false;
       this.urgentBusy--;
       if (this.urgentBusy === 0 && !this.drawing && this.focused) {
-        this.drawing = true;
-        this.afterFrame(() => {
-          this.drawing = false;
-          this.focused = false;
-          this.pump();
-        });
+        this.waitForDrawnFrame();
       }
     };
+  }
+
+  /** The pages on screen are in: the others may start once the next frame has drawn them. */
+  private waitForDrawnFrame(): void {
+    this.drawing = true;
+    this.afterFrame(() => {
+      this.drawing = false;
+      this.focused = false;
+      this.pump();
+    });
   }
 
   /**
@@ -299,11 +311,12 @@ export class TileQueue {
         return;
       }
       if (!isOnScreen(next.priority) && this.focused) {
-        if (this.urgentBusy > 0 || this.drawing) {
-          return;
+        if (this.urgentBusy === 0 && !this.drawing) {
+          // Every page on screen was at hand (loaded ahead): the others still wait for the frame
+          // that draws them, which their requests and decoding would otherwise slow down.
+          this.waitForDrawnFrame();
         }
-        // Nothing on screen to wait for: every page of the step was at hand.
-        this.focused = false;
+        return;
       }
       const limit = isOnScreen(next.priority)
         ? maxInFlightVisible
@@ -330,6 +343,7 @@ export function tileQueue(): TileQueue {
 export function resetTileQueue(): void {
   shared = undefined;
   ready.clear();
+  aheadInFlight.clear();
 }
 
 export interface TileImage {
@@ -380,16 +394,83 @@ export function dropReadyImages(doc: DocumentId): void {
   }
 }
 
-/** Loads `url` ahead, at the lowest urgency of a page unless told; `cancel` drops it if not yet loaded. */
+// Loads ahead the back end is already at. A view that comes for one of them takes its answer
+// rather than asking for the image a second time (a page typed into the page box and Enter
+// pressed while it is still on its way).
+interface AheadInFlight {
+  load?: TileLoad;
+  taker: ((image: LoadableImage | null) => void) | null;
+}
+const aheadInFlight = new Map<string, AheadInFlight>();
+
+/**
+ * Loads `url` ahead, at the lowest urgency of a page unless told. `cancel` drops it while it waits;
+ * once asked for, the back end renders it either way, so its image is still kept ready.
+ */
 export function prefetchTile(url: string, priority: TilePriority = TilePriority.Nearby): TileLoad {
-  if (ready.has(url)) {
+  if (ready.has(url) || aheadInFlight.has(url)) {
     return { setPriority: () => {}, cancel: () => {} };
   }
-  return tileQueue().load(url, priority, (loaded) => {
-    if (loaded) {
-      keepReady(url, loaded as HTMLImageElement);
-    }
-  });
+  const ahead: AheadInFlight = { taker: null };
+  let asked = false;
+  const load = (ahead.load = tileQueue().load(
+    url,
+    priority,
+    (loaded) => {
+      if (aheadInFlight.get(url) === ahead) {
+        aheadInFlight.delete(url);
+      }
+      if (ahead.taker) {
+        ahead.taker(loaded);
+      } else if (loaded) {
+        keepReady(url, loaded as HTMLImageElement);
+      }
+    },
+    () => {
+      asked = true;
+      aheadInFlight.set(url, ahead);
+    },
+  ));
+  return {
+    setPriority: (next) => load.setPriority(next),
+    cancel: () => {
+      if (!asked) {
+        load.cancel();
+      }
+    },
+  };
+}
+
+/**
+ * Has the answer of the load ahead of `url` now in flight go to `done` (as a load of `priority`
+ * would); null when there is none to take.
+ */
+function takeAheadInFlight(
+  url: string,
+  priority: TilePriority,
+  done: (image: LoadableImage | null) => void,
+): TileLoad | null {
+  const ahead = aheadInFlight.get(url);
+  if (!ahead || ahead.taker) {
+    return null;
+  }
+  const urgent = tileQueue().markUrgent(priority);
+  const taker = (image: LoadableImage | null) => {
+    urgent();
+    done(image);
+  };
+  ahead.taker = taker;
+  // Should it fail and be asked for again, it is asked for as urgently as the view's own would be.
+  ahead.load?.setPriority(priority);
+  return {
+    setPriority: (next) => ahead.load?.setPriority(next),
+    cancel: () => {
+      if (ahead.taker === taker) {
+        ahead.taker = null;
+        urgent();
+      }
+    },
+  };
 }
 
 /** Takes a loaded-ahead image: an element can be shown in one place only. */
@@ -442,7 +523,7 @@ export function useTileImage(url: string, priority: TilePriority): TileImage {
       return;
     }
     let again: ReturnType<typeof setTimeout> | undefined;
-    const pending = tileQueue().load(url, wanted.current, (loaded) => {
+    const onLoaded = (loaded: LoadableImage | null) => {
       setImage((old) =>
         loaded
           ? { shown: url, image: loaded as HTMLImageElement, failed: false }
@@ -451,7 +532,9 @@ export function useTileImage(url: string, priority: TilePriority): TileImage {
       if (!loaded && attempts < failedRetries) {
         again = setTimeout(() => setAttempt({ url, count: attempts + 1 }), failedRetryMs * (attempts + 1));
       }
-    });
+    };
+    const pending =
+      takeAheadInFlight(url, wanted.current, onLoaded) ?? tileQueue().load(url, wanted.current, onLoaded);
     load.current = pending;
     return () => {
       pending.cancel();
