@@ -45,6 +45,37 @@ def stop_process(process: subprocess.Popen, timeout: float = 5) -> None:
             process.wait()
 
 
+class Unattended:
+    """The program started without the automation driver, whose session ends with the page's
+    process (a crash, a restart of the display): its error output is kept in `errors`, and it
+    is stopped on leaving the `with` block."""
+
+    def __init__(self, env: dict[str, str], args: list[str], errors: Path) -> None:
+        self.errors = open(errors, "w+")
+        self.process = subprocess.Popen([str(program_path()), *args], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=self.errors)
+        self.pid = self.process.pid
+
+    def lines(self) -> list[str]:
+        """What the program has written to its error output so far."""
+        self.errors.seek(0)
+        return self.errors.read().splitlines()
+
+    def said(self, text: str) -> bool:
+        self.errors.seek(0)
+        return text in self.errors.read()
+
+    def poll(self) -> int | None:
+        return self.process.poll()
+
+    def __enter__(self) -> "Unattended":
+        return self
+
+    def __exit__(self, *exc) -> None:
+        stop_process(self.process)
+        self.errors.close()
+
+
 class Xvfb:
     """A virtual X display of its own; Xvfb picks a free display number."""
 

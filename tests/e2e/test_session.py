@@ -8,7 +8,7 @@ import subprocess
 import time
 from pathlib import Path
 
-from harness import App, program_environment, program_path, stop_process, windows_titled
+from harness import App, Unattended, program_environment, windows_titled
 from pdf_writer import write_pdf
 from reader_ui import (click, drop_files, go_to_page, page_offset, wait_for_active_tab,
                        wait_for_page)
@@ -119,13 +119,8 @@ def test_a_crashed_page_comes_back_with_its_documents(display, tmp_path):
     document = write_pdf(tmp_path / "a.pdf", [(612, 792)] * 12)
     home = tmp_path / "home"
     env = program_environment(display, home)
-    with open(tmp_path / "stderr.txt", "w+") as errors:
-        program = subprocess.Popen([str(program_path()), str(document)], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=errors)
-
-        def said(text):
-            errors.seek(0)
-            return text in errors.read()
+    with Unattended(env, [str(document)], tmp_path / "stderr.txt") as program:
+        said = program.said
 
         def crash_the_page():
             pages = processes_of(home, "WebKitWebProces")
@@ -135,39 +130,36 @@ def test_a_crashed_page_comes_back_with_its_documents(display, tmp_path):
             App.wait_until(lambda: not set(pages) & set(processes_of(home, "WebKitWebProces"))
                            or program.poll() is not None, timeout=30)
 
-        try:
-            # The page opens the launch path: the engine holds the file open, and the tab is
-            # stored as the window takes its name.
-            App.wait_until(lambda: times_open(program.pid, document) == 1, timeout=30)
-            App.wait_until(lambda: windows_titled(env, "a.pdf - Pellam PDF"), timeout=30)
-            time.sleep(0.5)  # the page's storage reaches the storage process a moment later
+        # The page opens the launch path: the engine holds the file open, and the tab is
+        # stored as the window takes its name.
+        App.wait_until(lambda: times_open(program.pid, document) == 1, timeout=30)
+        App.wait_until(lambda: windows_titled(env, "a.pdf - Pellam PDF"), timeout=30)
+        time.sleep(0.5)  # the page's storage reaches the storage process a moment later
 
-            # The crashed page's document is closed and the reloaded page opens it again from
-            # the stored session.
-            crash_the_page()
-            App.wait_until(lambda: said("the page crashed; reloading it"), timeout=30)
-            App.wait_until(lambda: times_open(program.pid, document) == 1
-                           and processes_of(home, "WebKitWebProces"), timeout=30)
+        # The crashed page's document is closed and the reloaded page opens it again from
+        # the stored session.
+        crash_the_page()
+        App.wait_until(lambda: said("the page crashed; reloading it"), timeout=30)
+        App.wait_until(lambda: times_open(program.pid, document) == 1
+                       and processes_of(home, "WebKitWebProces"), timeout=30)
 
-            # A page that crashes again straight away is not reloaded; its documents are closed,
-            # and the window says so and asks what to do. Reload brings the document back.
-            crash_the_page()
-            App.wait_until(lambda: said("the page crashed again; not reloading it"), timeout=30)
-            App.wait_until(lambda: times_open(program.pid, document) == 0, timeout=30)
-            assert program.poll() is None
-            answer_the_message(env, "Return")  # Reload, the default
-            App.wait_until(lambda: said("reloading the page as asked"), timeout=30)
-            App.wait_until(lambda: times_open(program.pid, document) == 1, timeout=30)
+        # A page that crashes again straight away is not reloaded; its documents are closed,
+        # and the window says so and asks what to do. Reload brings the document back.
+        crash_the_page()
+        App.wait_until(lambda: said("the page crashed again; not reloading it"), timeout=30)
+        App.wait_until(lambda: times_open(program.pid, document) == 0, timeout=30)
+        assert program.poll() is None
+        answer_the_message(env, "Return")  # Reload, the default
+        App.wait_until(lambda: said("reloading the page as asked"), timeout=30)
+        App.wait_until(lambda: times_open(program.pid, document) == 1, timeout=30)
 
-            # Two more crashes in a row; Quit ends the program.
-            crash_the_page()
-            App.wait_until(lambda: said("crashed again; not reloading it\n"
-                                        "reloading the page as asked\n"
-                                        "the page crashed again"), timeout=30)
-            answer_the_message(env, "alt+q")
-            App.wait_until(lambda: program.poll() is not None, timeout=30)
-        finally:
-            stop_process(program)
+        # Two more crashes in a row; Quit ends the program.
+        crash_the_page()
+        App.wait_until(lambda: said("crashed again; not reloading it\n"
+                                    "reloading the page as asked\n"
+                                    "the page crashed again"), timeout=30)
+        answer_the_message(env, "alt+q")
+        App.wait_until(lambda: program.poll() is not None, timeout=30)
 
 
 def colour_shares(env) -> tuple[float, float]:
@@ -190,14 +182,10 @@ def test_the_display_comes_back_ten_times_in_a_row(display, tmp_path):
         for n, colour in enumerate(colours)})
     home = tmp_path / "home"
     env = program_environment(display, home)
-    with open(tmp_path / "stderr.txt", "w+") as errors:
-        program = subprocess.Popen([str(program_path()), str(document)], env=env,
-                                   stdout=subprocess.DEVNULL, stderr=errors)
+    with Unattended(env, [str(document)], tmp_path / "stderr.txt") as program:
 
         def crashes() -> list[str]:
-            errors.seek(0)
-            return [line for line in errors.read().splitlines()
-                    if line.startswith("the page crashed")]
+            return [line for line in program.lines() if line.startswith("the page crashed")]
 
         def shows(page: int) -> bool:
             """The document is open and its page (0 red, 1 blue) fills most of the view."""
@@ -216,23 +204,20 @@ def test_the_display_comes_back_ten_times_in_a_row(display, tmp_path):
                 return shows(page)
             App.wait_until(pressed, timeout=30, interval=0.5)
 
-        try:
-            App.wait_until(lambda: shows(0), timeout=30, interval=0.2)
-            for n in range(1, 11):
-                # The page comes back showing the other page than before the crash.
-                go_to(n % 2)
-                time.sleep(0.5)  # the page's storage reaches the storage process a moment later
-                pages = processes_of(home, "WebKitWebProces")
-                assert pages
-                for pid in pages:
-                    os.kill(pid, signal.SIGKILL)
-                App.wait_until(lambda: len(crashes()) == n, timeout=30)
-                # A crash soon after the last reload asks first; Reload is the default answer.
-                if crashes()[-1].endswith("not reloading it"):
-                    App.wait_until(lambda: times_open(program.pid, document) == 0, timeout=30)
-                    answer_the_message(env, "Return")
-                App.wait_until(lambda: times_open(program.pid, document) == 1, timeout=30)
-                assert program.poll() is None
-            go_to(0)
-        finally:
-            stop_process(program)
+        App.wait_until(lambda: shows(0), timeout=30, interval=0.2)
+        for n in range(1, 11):
+            # The page comes back showing the other page than before the crash.
+            go_to(n % 2)
+            time.sleep(0.5)  # the page's storage reaches the storage process a moment later
+            pages = processes_of(home, "WebKitWebProces")
+            assert pages
+            for pid in pages:
+                os.kill(pid, signal.SIGKILL)
+            App.wait_until(lambda: len(crashes()) == n, timeout=30)
+            # A crash soon after the last reload asks first; Reload is the default answer.
+            if crashes()[-1].endswith("not reloading it"):
+                App.wait_until(lambda: times_open(program.pid, document) == 0, timeout=30)
+                answer_the_message(env, "Return")
+            App.wait_until(lambda: times_open(program.pid, document) == 1, timeout=30)
+            assert program.poll() is None
+        go_to(0)
