@@ -9,9 +9,10 @@ import type { PageLabels } from "../types";
 import { isPageBox } from "./focus";
 
 /**
- * How long the text must stay unchanged. Digits typed in a row come well within it; Enter comes
- * a few hundred milliseconds after the last digit, and the page takes under a hundred of them to
- * load, so what is left of the wait still lets the page be in when Enter comes.
+ * How long the text must stay unchanged. Digits typed in a run mostly come within it (a page
+ * asked for on the way costs one render at most: one still waiting is dropped). Enter comes a few
+ * hundred milliseconds after the last digit and a page takes some 15-60 ms to load, so the page
+ * is mostly in by then; should it still be on its way, the page shown takes that load over.
  */
 export const pageBoxRestMs = 120;
 
