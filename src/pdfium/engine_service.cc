@@ -134,8 +134,8 @@ PageSource EngineService::SearchSource(DocumentId id, OpenDocument& doc, uint64_
   auto [it, added] = walkers_.try_emplace(id);
   Walk& walk = it->second;
   walk.used = std::chrono::steady_clock::now();
-  if (added || (!walk.opened &&
-                count <= kSearchItselfPages - std::min(walk.read_itself, kSearchItselfPages))) {
+  // read_itself never passes kSearchItselfPages, so the subtraction cannot wrap.
+  if (added || (!walk.opened && count <= kSearchItselfPages - walk.read_itself)) {
     walk.read_itself += std::min(count, kSearchItselfPages);
     return {};
   }

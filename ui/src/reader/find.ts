@@ -23,10 +23,13 @@ export const searchPauseMs = 180;
 export function searchBatches(startPage: number, pageCount: number): { first: number; count: number }[] {
   const start = Math.max(0, Math.min(startPage, pageCount));
   const batches: { first: number; count: number }[] = [];
-  for (let first = start, count = 1; first < pageCount; first += count, count = Math.min(count * 2, searchBatchPages)) {
-    batches.push({ first, count: Math.min(count, pageCount - first) });
+  let first = start;
+  for (let size = 1; first < pageCount; size = Math.min(size * 2, searchBatchPages)) {
+    const count = Math.min(size, pageCount - first);
+    batches.push({ first, count });
+    first += count;
   }
-  for (let first = 0; first < start; first += searchBatchPages) {
+  for (first = 0; first < start; first += searchBatchPages) {
     batches.push({ first, count: Math.min(searchBatchPages, start - first) });
   }
   return batches;

@@ -42,7 +42,9 @@ export function hitsByPage(results: FindResults): HitsByPage {
 
 /** Whether result `index` is among a page's results (kept in result order). */
 export function holdsHit(hits: readonly PageHit[] | undefined, index: number): boolean {
-  return hits !== undefined && hits.length > 0 && hits[0]!.index <= index && index <= hits[hits.length - 1]!.index;
+  const first = hits?.[0];
+  const last = hits?.at(-1);
+  return first !== undefined && last !== undefined && first.index <= index && index <= last.index;
 }
 
 export function pagesWithHits(results: FindResults): PageSet {
